@@ -1,0 +1,111 @@
+#include "cli_support.h"
+
+#include "gt/c_format.h"
+#include "gt/conversions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+namespace qlr::cli {
+namespace {
+
+bool OnlyBlanksFrom(const std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] != ' ' && text[i] != '\t') {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Quoted(std::string_view option, const std::string& text, const char* what) {
+    return std::string(option) + ": '" + text + "' is not " + what;
+}
+
+} // namespace
+
+float ParseDecimalOption(std::string_view option, const std::string& text) {
+    std::size_t used = 0;
+    const auto value = ReadDecimal(text, &used);
+    if (!value || !OnlyBlanksFrom(text, used)) {
+        throw UsageError(Quoted(option, text, "a number"));
+    }
+    return *value;
+}
+
+std::int32_t ParseIntegerOption(std::string_view option, const std::string& text) {
+    std::size_t used = 0;
+    const auto value = ReadInteger(text, &used);
+    if (!value || !OnlyBlanksFrom(text, used)) {
+        throw UsageError(Quoted(option, text, "an integer in the 32-bit range"));
+    }
+    return *value;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    errno = 0;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                         &std::fclose);
+    if (!file) {
+        throw FileError("cannot read " + path + ": " + std::strerror(errno));
+    }
+    std::string text;
+    char buffer[65536];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        text.append(buffer, got);
+    }
+    if (std::ferror(file.get())) {
+        throw FileError("cannot read " + path + ": " + std::strerror(errno));
+    }
+    return text;
+}
+
+std::int32_t StationFromOption(const std::string& name) {
+    for (std::size_t i = 0; i < std::size(kStationOptionNames); ++i) {
+        if (name == kStationOptionNames[i]) {
+            return static_cast<std::int32_t>(i);
+        }
+    }
+    throw UsageError("--station: '" + name + "' is not one of learmonth, san-vito, sag-hill, "
+                                             "penticton, palehua");
+}
+
+nlohmann::ordered_json FloatJson(float value) {
+    if (!std::isfinite(value)) {
+        return nullptr;
+    }
+    // Reading the "%.9g" text back gives the double whose shortest form is that text,
+    // which is how the JSON writer then prints it.
+    double shortest = 0.0;
+    ScanC(FormatC("%.9g", static_cast<double>(value)).c_str(), "%lf", &shortest);
+    return shortest;
+}
+
+nlohmann::ordered_json DoubleJson(double value) {
+    if (!std::isfinite(value)) {
+        return nullptr;
+    }
+    return value;
+}
+
+std::string Latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (byte >> 6));
+            out += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace qlr::cli

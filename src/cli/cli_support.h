@@ -1,0 +1,48 @@
+#pragma once
+
+// Shared pieces of the command-line calculator: turning option texts into the form's
+// 32-bit values, reading files, and the two kinds of failure with their exit codes.
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qlr::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitUnreadable = 1;
+inline constexpr int kExitBadInput = 2;
+
+// Bad input: exit status 2.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+// A file that cannot be read: exit status 1.
+struct FileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The whole text must be one number (blanks around it allowed), read as the form reads
+// it and narrowed to the form's 32-bit type.
+float ParseDecimalOption(std::string_view option, const std::string& text);
+std::int32_t ParseIntegerOption(std::string_view option, const std::string& text);
+
+// The file's bytes, or FileError naming the file and the system's reason.
+std::string ReadWholeFile(const std::string& path);
+
+// Station names on the command line, indexed by FluxStation.
+inline constexpr const char* kStationOptionNames[] = {"learmonth", "san-vito", "sag-hill",
+                                                      "penticton", "palehua"};
+std::int32_t StationFromOption(const std::string& name);
+
+// A float as JSON number whose text is "%.9g" (reads back to the same float); null for
+// inf and NaN, which JSON cannot hold.
+nlohmann::ordered_json FloatJson(float value);
+// A double as JSON number, null for inf and NaN.
+nlohmann::ordered_json DoubleJson(double value);
+// 8-bit file text as a JSON string, bytes above 127 taken as Latin-1.
+std::string Latin1ToUtf8(std::string_view text);
+
+} // namespace qlr::cli

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace qlr::cli {
+
+struct FluxOptions {
+    std::string file;
+    std::string station = "learmonth";
+    bool json = false;
+};
+
+void AddFluxCommand(CLI::App& app, FluxOptions& options);
+int RunFlux(const FluxOptions& options);
+
+} // namespace qlr::cli

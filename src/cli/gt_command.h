@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace qlr::cli {
+
+// The options of "quillary-cli gt" as typed; converted and checked when it runs.
+struct GtOptions {
+    std::string source;
+    std::string delta;
+    std::string antenna = "prime";
+    std::string size = "13";
+    std::string elevation = "35";
+    std::string frequency = "2250";
+    std::string moonFraction = "0.5";
+    std::string bfPrime = "70";
+    std::string bfCass = "59";
+    std::string flux;
+    std::string fluxFile;
+    std::string station = "learmonth";
+    std::string year;
+    bool json = false;
+};
+
+void AddGtCommand(CLI::App& app, GtOptions& options);
+// Prints the result; throws UsageError or FileError.
+int RunGt(const GtOptions& options);
+
+} // namespace qlr::cli

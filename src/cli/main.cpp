@@ -1,0 +1,50 @@
+// quillary-cli: the G/T calculator for scripts and headless machines, on the same core
+// as the desktop program.
+
+#include "cli_support.h"
+#include "flux_command.h"
+#include "gt_command.h"
+#include "version.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+int main(int argc, char** argv) {
+    using namespace qlr::cli;
+    CLI::App app{"Quillary command-line calculator: antenna G/T from a Sun, Moon or Cass-A "
+                 "noise measurement",
+                 "quillary-cli"};
+    app.set_version_flag("--version", std::string("quillary-cli ") + QLR_VERSION);
+    app.require_subcommand(1);
+
+    GtOptions gt;
+    FluxOptions flux;
+    AddGtCommand(app, gt);
+    AddFluxCommand(app, flux);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "quillary-cli: " << e.what() << '\n';
+        return kExitBadInput;
+    }
+
+    try {
+        if (app.got_subcommand("gt")) {
+            return RunGt(gt);
+        }
+        return RunFlux(flux);
+    } catch (const UsageError& e) {
+        std::cerr << "quillary-cli: " << e.what() << '\n';
+        return kExitBadInput;
+    } catch (const FileError& e) {
+        std::cerr << "quillary-cli: " << e.what() << '\n';
+        return kExitUnreadable;
+    }
+}

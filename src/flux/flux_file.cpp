@@ -1,0 +1,105 @@
+#include "flux_file.h"
+
+#include "gt/conversions.h"
+
+#include <cstddef>
+
+namespace qlr {
+namespace {
+
+struct Station {
+    std::string_view name;
+    int columnOffset;
+};
+
+// Palehua's values stand in the seventh column (offset 63); the one at 52 is a second
+// Penticton column.
+constexpr std::array<Station, kStationCount> kStations = {{
+    {"Learmonth", 8},
+    {"San Vito", 19},
+    {"Sag Hill", 30},
+    {"Penticton", 41},
+    {"Palehua", 63},
+}};
+
+// Frequency labels of the flux table, in the order of the flux arrays. The five-digit
+// label's values stand one character further right.
+constexpr std::array<std::string_view, kFluxCount> kKeys = {"1415", "2695", "2800",
+                                                            "4995", "8800", "15400"};
+
+constexpr std::size_t kLine1Scan = 100;
+constexpr std::size_t kLine2Limit = 200;
+constexpr std::size_t kStampStart = 8;
+constexpr std::size_t kStampLength = 30;
+constexpr std::size_t kWindow = 3;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string TimeStamp(std::string_view text) {
+    std::size_t end1 = text.substr(0, kLine1Scan).find('\n');
+    if (end1 == std::string_view::npos) {
+        end1 = kLine1Scan; // the character at 100 is taken as the line end
+    }
+    const std::size_t start = end1 + 1;
+    if (start >= text.size()) {
+        return {};
+    }
+    std::string_view line2 = text.substr(start, kLine2Limit - start);
+    line2 = line2.substr(0, line2.find('\n'));
+    if (line2.size() <= kStampStart) {
+        return {};
+    }
+    return std::string(line2.substr(kStampStart, kStampLength));
+}
+
+FluxEntry NoData() { return FluxEntry{kNoData, 0, false}; }
+
+FluxEntry Entry(std::string_view text, std::string_view key, int columnOffset) {
+    const std::size_t p = text.find(key);
+    if (p == std::string_view::npos) {
+        return NoData();
+    }
+    std::size_t w = p + static_cast<std::size_t>(columnOffset) + (key.size() - 4);
+    if (w + kWindow > text.size()) {
+        return NoData();
+    }
+    if (text[w + 1] == '-') {
+        return NoData();
+    }
+    // Values are right-aligned: one of four digits or more begins before the window.
+    std::size_t width = kWindow;
+    while (w > 0 && IsDigit(text[w - 1]) && IsDigit(text[w])) {
+        --w;
+        ++width;
+    }
+    const std::string_view window = text.substr(w, width);
+    return FluxEntry{std::string(window), AtoiValue(window), true};
+}
+
+} // namespace
+
+std::optional<int> ColumnOffset(std::int32_t station) {
+    if (station < 0 || station >= kStationCount) {
+        return std::nullopt;
+    }
+    return kStations[static_cast<std::size_t>(station)].columnOffset;
+}
+
+std::string_view StationName(std::int32_t station) {
+    if (station < 0 || station >= kStationCount) {
+        return {};
+    }
+    return kStations[static_cast<std::size_t>(station)].name;
+}
+
+FluxReading ParseFluxFile(std::string_view text, std::int32_t station) {
+    FluxReading reading;
+    reading.timeStamp = TimeStamp(text);
+    const std::optional<int> offset = ColumnOffset(station);
+    for (std::size_t i = 0; i < kKeys.size(); ++i) {
+        reading.entries[i] = offset ? Entry(text, kKeys[i], *offset) : NoData();
+    }
+    return reading;
+}
+
+} // namespace qlr

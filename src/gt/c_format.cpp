@@ -1,0 +1,84 @@
+#include "c_format.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include <locale.h>
+
+namespace qlr {
+namespace {
+
+// Switches the calling thread to the C locale for the lifetime of the object.
+class CLocaleScope {
+public:
+#if defined(_WIN32)
+    CLocaleScope() {
+        previousMode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+        const char* current = std::setlocale(LC_ALL, nullptr);
+        previous_ = current ? current : "C";
+        std::setlocale(LC_ALL, "C");
+    }
+    ~CLocaleScope() {
+        std::setlocale(LC_ALL, previous_.c_str());
+        _configthreadlocale(previousMode_);
+    }
+
+private:
+    int previousMode_;
+    std::string previous_;
+#else
+    CLocaleScope() : previous_(uselocale(CLocale())) {}
+    ~CLocaleScope() { uselocale(previous_); }
+
+private:
+    static locale_t CLocale() {
+        // Made once and kept for the life of the process.
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        return c;
+    }
+    locale_t previous_;
+#endif
+public:
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+};
+
+} // namespace
+
+std::string FormatC(const char* format, ...) {
+    CLocaleScope scope;
+    char small[128];
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int needed = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string result;
+    if (needed < 0) {
+        va_end(again);
+        return result;
+    }
+    if (static_cast<std::size_t>(needed) < sizeof small) {
+        result.assign(small, static_cast<std::size_t>(needed));
+    } else {
+        std::vector<char> big(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(big.data(), big.size(), format, again);
+        result.assign(big.data(), static_cast<std::size_t>(needed));
+    }
+    va_end(again);
+    return result;
+}
+
+int ScanC(const char* text, const char* format, ...) {
+    CLocaleScope scope;
+    va_list args;
+    va_start(args, format);
+    const int result = std::vsscanf(text, format, args);
+    va_end(args);
+    return result;
+}
+
+} // namespace qlr

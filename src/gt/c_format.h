@@ -1,0 +1,26 @@
+#pragma once
+
+// printf/scanf in the C locale, whatever locale the process has set. A GUI toolkit
+// sets the C library's locale from the environment at start-up, after which "%f"
+// would write a decimal comma under, say, a German locale; the program's numbers
+// (form, reports, command line) always use a decimal point.
+
+#include <string>
+
+namespace qlr {
+
+#if defined(__GNUC__)
+#define QLR_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#define QLR_SCANF_FORMAT(f, a) __attribute__((format(scanf, f, a)))
+#else
+#define QLR_PRINTF_FORMAT(f, a)
+#define QLR_SCANF_FORMAT(f, a)
+#endif
+
+// snprintf with the C locale's conventions, returning the whole text.
+std::string FormatC(const char* format, ...) QLR_PRINTF_FORMAT(1, 2);
+
+// sscanf with the C locale's conventions; returns what sscanf returns.
+int ScanC(const char* text, const char* format, ...) QLR_SCANF_FORMAT(2, 3);
+
+} // namespace qlr

@@ -1,0 +1,22 @@
+#pragma once
+
+// The texts the measurement checks show, written once for the form and the command line.
+
+namespace qlr::msg {
+
+inline constexpr char kEnterNumber[] = "Please enter a number.";
+inline constexpr char kEnterInteger[] = "Please enter an integer.";
+inline constexpr char kLowElevation[] =
+    "Measurements below 10 degrees may not be as accurate as desired";
+inline constexpr char kSelectPolarization[] = "Please Select a Polarization";
+inline constexpr char kEnterAntennaId[] =
+    "Please Enter an Antenna ID or double click from select list";
+inline constexpr char kSelectTransmitter[] = "Please Select a Transmitter State";
+inline constexpr char kEnterFlux[] =
+    "Please Enter Flux values or try LIVE UPDATE BUTTON\nfor flux values in yellow highlighted "
+    "fields";
+
+// Elevations at or below this many degrees bring kLowElevation.
+inline constexpr int kLowElevationDeg = 10;
+
+} // namespace qlr::msg
