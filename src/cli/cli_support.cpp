@@ -71,8 +71,9 @@ std::int32_t StationFromOption(const std::string& name) {
             return static_cast<std::int32_t>(i);
         }
     }
-    throw UsageError("--station: '" + name + "' is not one of learmonth, san-vito, sag-hill, "
-                                             "penticton, palehua");
+    throw UsageError("--station: '" + name +
+                     "' is not one of learmonth, san-vito, sag-hill, "
+                     "penticton, palehua");
 }
 
 nlohmann::ordered_json FloatJson(float value) {

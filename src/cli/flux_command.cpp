@@ -12,10 +12,8 @@ namespace qlr::cli {
 void AddFluxCommand(CLI::App& app, FluxOptions& o) {
     CLI::App* flux = app.add_subcommand(
         "flux", "Show the time stamp and the six flux values of a NOAA current-indices file");
-    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaalast.txt, ...)")
-        ->required();
-    flux->add_option("--station", o.station,
-                     "learmonth, san-vito, sag-hill, penticton or palehua")
+    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaalast.txt, ...)")->required();
+    flux->add_option("--station", o.station, "learmonth, san-vito, sag-hill, penticton or palehua")
         ->type_name("NAME")
         ->capture_default_str();
     flux->add_flag("--json", o.json, "Print one JSON object instead of text");
@@ -35,8 +33,8 @@ int RunFlux(const FluxOptions& o) {
                               {"found", entry.found}});
         }
         const nlohmann::ordered_json out = {{"time_stamp", Latin1ToUtf8(reading.timeStamp)},
-                                    {"station", kStationOptionNames[station]},
-                                    {"values", values}};
+                                            {"station", kStationOptionNames[station]},
+                                            {"values", values}};
         std::cout << out.dump() << '\n';
         return kExitOk;
     }

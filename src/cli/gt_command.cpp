@@ -88,8 +88,7 @@ std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list) {
     return values;
 }
 
-void RequirePositive(const char* option, const std::string& text, double value,
-                     const char* what) {
+void RequirePositive(const char* option, const std::string& text, double value, const char* what) {
     if (!(value > 0)) {
         throw UsageError(std::string(option) + ": '" + text + "': the G/T is not defined for " +
                          what);
@@ -167,8 +166,7 @@ int RunGt(const GtOptions& o) {
         o.year.empty() ? CurrentUtcYear() : ParseIntegerOption("--year", o.year);
 
     RequirePositive("--delta", o.delta, setup.m_noiseDelta, "a noise delta of 0 dB or less");
-    RequirePositive("--frequency", o.frequency, setup.m_frequency,
-                    "a frequency of 0 MHz or less");
+    RequirePositive("--frequency", o.frequency, setup.m_frequency, "a frequency of 0 MHz or less");
     RequirePositive("--size", o.size, setup.m_antennaSize, "an antenna size of 0 m or less");
     if (source != kSourceCassA) {
         RequirePositive("--elevation", o.elevation, setup.m_elevation,
@@ -198,11 +196,10 @@ int RunGt(const GtOptions& o) {
         const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
         for (const std::int32_t index : {pair.lowIndex, pair.highIndex}) {
             if (state.m_fluxValue[static_cast<std::size_t>(index)] == 0) {
-                throw UsageError(std::string(fromFile ? "--flux-file" : "--flux") +
-                                 ": no value at " +
-                                 std::to_string(kFluxFrequenciesMHz[static_cast<std::size_t>(
-                                     index)]) +
-                                 " MHz: " + OneLine(msg::kEnterFlux));
+                throw UsageError(
+                    std::string(fromFile ? "--flux-file" : "--flux") + ": no value at " +
+                    std::to_string(kFluxFrequenciesMHz[static_cast<std::size_t>(index)]) +
+                    " MHz: " + OneLine(msg::kEnterFlux));
             }
         }
     }
@@ -260,8 +257,8 @@ int RunGt(const GtOptions& o) {
     text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
     if (source == kSourceSolar) {
         const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        text << FormatC("Flux interval = %d (%d and %d MHz)\n", state.m_fluxInterval,
-                        pair.lowMHz, pair.highMHz);
+        text << FormatC("Flux interval = %d (%d and %d MHz)\n", state.m_fluxInterval, pair.lowMHz,
+                        pair.highMHz);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz,
                         state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)]);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz,

@@ -7,10 +7,14 @@
 #include "version.h"
 
 #include <CLI/CLI.hpp>
+#include <clocale>
 #include <iostream>
 
 int main(int argc, char** argv) {
     using namespace qlr::cli;
+    // The system's messages (why a file cannot be read) in the user's language; numbers
+    // are formatted in the C locale whatever this sets.
+    std::setlocale(LC_ALL, "");
     CLI::App app{"Quillary command-line calculator: antenna G/T from a Sun, Moon or Cass-A "
                  "noise measurement",
                  "quillary-cli"};

@@ -33,7 +33,9 @@ constexpr std::size_t kStampStart = 8;
 constexpr std::size_t kStampLength = 30;
 constexpr std::size_t kWindow = 3;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string TimeStamp(std::string_view text) {
     std::size_t end1 = text.substr(0, kLine1Scan).find('\n');
@@ -52,7 +54,9 @@ std::string TimeStamp(std::string_view text) {
     return std::string(line2.substr(kStampStart, kStampLength));
 }
 
-FluxEntry NoData() { return FluxEntry{kNoData, 0, false}; }
+FluxEntry NoData() {
+    return FluxEntry{kNoData, 0, false};
+}
 
 FluxEntry Entry(std::string_view text, std::string_view key, int columnOffset) {
     const std::size_t p = text.find(key);

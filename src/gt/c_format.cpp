@@ -30,7 +30,9 @@ private:
     std::string previous_;
 #else
     CLocaleScope() : previous_(uselocale(CLocale())) {}
-    ~CLocaleScope() { uselocale(previous_); }
+    ~CLocaleScope() {
+        uselocale(previous_);
+    }
 
 private:
     static locale_t CLocale() {

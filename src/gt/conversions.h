@@ -27,8 +27,7 @@ std::optional<float> ReadDecimal(std::string_view text, std::size_t* consumed = 
 
 // The integer at the start of text; nullopt when there is none, or when it does not
 // fit the 32-bit field.
-std::optional<std::int32_t> ReadInteger(std::string_view text,
-                                        std::size_t* consumed = nullptr);
+std::optional<std::int32_t> ReadInteger(std::string_view text, std::size_t* consumed = nullptr);
 
 std::string ShowDecimal(float value);
 std::string ShowInteger(std::int32_t value);

@@ -53,8 +53,8 @@ double InterpolateSolarFlux(double f, double fL, double fH, double SL, double SH
     return SH * SolarPowerLaw(f, fL, fH, SL, SH).S3;
 }
 
-GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval,
-                        std::int32_t fluxLowSfu, std::int32_t fluxHighSfu) {
+GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::int32_t fluxLowSfu,
+                        std::int32_t fluxHighSfu) {
     GtResult r;
     const Antenna antenna = AntennaOf(setup);
     const double f = setup.m_frequency;
@@ -171,8 +171,8 @@ GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year) {
     const double N10 = 0.1 * deltaN;
     const double G1 = Aperaturecorrection / CassAflux;
     // 3.861838853188334e-05 = 1 / 25894.4 folds 8 pi k, c^2 and the unit scalings.
-    const double gt = 10 * std::log10(G1 * (std::pow(10.0, N10) - 1) * (f * f) *
-                                      3.861838853188334e-05);
+    const double gt =
+        10 * std::log10(G1 * (std::pow(10.0, N10) - 1) * (f * f) * 3.861838853188334e-05);
 
     r.steps.Add("HPBW", HPBW);
     r.steps.Add("Bw1", Bw1);

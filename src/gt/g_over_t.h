@@ -18,8 +18,8 @@ namespace qlr {
 double InterpolateSolarFlux(double f, double fL, double fH, double SL, double SH);
 
 // Solar G/T for the given flux interval (1..5) and its two flux values.
-GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval,
-                        std::int32_t fluxLowSfu, std::int32_t fluxHighSfu);
+GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::int32_t fluxLowSfu,
+                        std::int32_t fluxHighSfu);
 GtResult ComputeLunarGt(const TestSetup& setup);
 GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year);
 

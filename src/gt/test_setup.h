@@ -37,11 +37,11 @@ inline constexpr std::array<std::int32_t, kFluxCount> kFluxFrequenciesMHz = {141
 struct TestSetup {
     std::int32_t m_source = kSourceSolar;
     std::int32_t m_antennaType = kAntennaPrimeFocus;
-    float m_antennaSize = 13.0f;    // metres (diameter)
-    std::int32_t m_elevation = 35;  // degrees
+    float m_antennaSize = 13.0f;     // metres (diameter)
+    std::int32_t m_elevation = 35;   // degrees
     std::int32_t m_frequency = 2250; // MHz
-    float m_noiseDelta = 19.01f;    // dB, cold sky to source (Y-factor)
-    float m_moonFraction = 0.5f;    // illuminated fraction of the disc, 0..1
+    float m_noiseDelta = 19.01f;     // dB, cold sky to source (Y-factor)
+    float m_moonFraction = 0.5f;     // illuminated fraction of the disc, 0..1
     float m_beamFactorPrime = 70.0f;
     float m_beamFactorCass = 59.0f;
     std::uint8_t m_polarization = kPolarizationRhcp;

@@ -9,8 +9,7 @@
 namespace qlr {
 namespace {
 
-constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed",
-                                                  "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -57,6 +56,8 @@ std::string UtcStamp::TimeTag() const {
     return tag;
 }
 
-std::int32_t UtcStamp::Year() const { return AtoiValue(std::string_view(text_).substr(24, 4)); }
+std::int32_t UtcStamp::Year() const {
+    return AtoiValue(std::string_view(text_).substr(24, 4));
+}
 
 } // namespace qlr

@@ -1,0 +1,275 @@
+// The command-line contract, exercised on the real program.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs quillary-cli with the given arguments (already shell-quoted where needed).
+Outcome RunCli(const std::string& args, const std::string& environment = "") {
+    const auto errFile = std::filesystem::temp_directory_path() /
+                         ("qlr_cli_err_" + std::to_string(::getpid()) + ".txt");
+    const std::string command =
+        environment + " " + QLR_CLI + " " + args + " 2>" + errFile.string() + " </dev/null";
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot start " << command;
+        return outcome;
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        outcome.out.append(buffer, got);
+    }
+    const int raw = ::pclose(pipe);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.err = Slurp(errFile);
+    std::filesystem::remove(errFile);
+    return outcome;
+}
+
+std::string Fixture(const char* name) {
+    return std::string(QLR_FIXTURES) + "/noaa/" + name;
+}
+
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+nlohmann::json Json(const Outcome& outcome) {
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    return nlohmann::json::parse(outcome.out);
+}
+
+float StoredFloat(const nlohmann::json& value) {
+    return static_cast<float>(value.get<double>());
+}
+
+const char kSolarWorked[] = "gt --source sun --delta 19.01 --flux 100,120,125,150,250,550";
+
+TEST(CliGt, WorkedExamplesAsText) {
+    struct Row {
+        std::string args;
+        const char* firstLine;
+    };
+    const Row rows[] = {
+        {kSolarWorked, "G/T = 22.2246 dB/K"},
+        {"gt --source moon --delta 1.0", "G/T = 24.0464 dB/K"},
+        {"gt --source cass-a --delta 0.44 --year 2007", "G/T = 22.7742 dB/K"},
+        {"gt --source cass-a --delta 0.44 --year 2020 --frequency 4000 --antenna cassegrain",
+         "G/T = 30.3542 dB/K"},
+        {"gt --source moon --delta 1 --frequency 10000 --moon-fraction 0.2 "
+         "--antenna cassegrain",
+         "G/T = 34.2858 dB/K"},
+        {"gt --source sun --delta 19.01 --flux 100,120,125,150,250,550 --frequency 4000 "
+         "--antenna cassegrain --bf-cass 59",
+         "G/T = 28.8616 dB/K"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 0) << row.args << "\n" << o.err;
+        EXPECT_EQ(FirstLine(o.out), row.firstLine) << row.args;
+        EXPECT_EQ(o.err, "") << row.args;
+    }
+    const Outcome solar = RunCli(kSolarWorked);
+    EXPECT_NE(solar.out.find("\nWavelength = 0.1333333333\n"), std::string::npos) << solar.out;
+    EXPECT_NE(solar.out.find("\nYfactor = 18.95510607\n"), std::string::npos);
+    EXPECT_NE(solar.out.find("\nFlux interval = 1 (1415 and 2695 MHz)\n"), std::string::npos);
+}
+
+TEST(CliGt, JsonCarriesTheStoredFloat) {
+    const nlohmann::json sun = Json(RunCli(std::string(kSolarWorked) + " --json"));
+    EXPECT_EQ(sun["source"], "sun");
+    EXPECT_EQ(StoredFloat(sun["gt"]), 22.224609375f);
+    EXPECT_EQ(sun["gt"].dump(), "22.2246094") << "printed as %.9g";
+    EXPECT_EQ(sun["gt_display"], "22.2246");
+    EXPECT_EQ(sun["flux_interval"], 1);
+    EXPECT_EQ(StoredFloat(sun["beam_factor"]), 70.0f);
+    EXPECT_NEAR(sun["steps"]["Aperaturecorrection"].get<double>(), 0.8813148, 5e-8);
+
+    const nlohmann::json moon = Json(RunCli("gt --source moon --delta 1 --json"));
+    EXPECT_EQ(static_cast<double>(StoredFloat(moon["gt"])), 24.046430587768555);
+    EXPECT_FALSE(moon.contains("flux_interval"));
+    EXPECT_NEAR(moon["steps"]["Moontemp"].get<double>(), 213.5829023, 5e-8);
+
+    const nlohmann::json cass = Json(RunCli("gt --source cass-a --delta 0.44 --year 2007 --json"));
+    EXPECT_EQ(static_cast<double>(StoredFloat(cass["gt"])), 22.77420425415039);
+}
+
+TEST(CliGt, CassAYearDefaultsToThisUtcYear) {
+    const nlohmann::json cass = Json(RunCli("gt --source cass-a --delta 0.44 --json"));
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const int year = static_cast<int>(std::chrono::year_month_day{today}.year());
+    // Straddling New Year's midnight is the only way this can differ.
+    EXPECT_TRUE(cass["year"] == year || cass["year"] == year + 1) << cass.dump();
+}
+
+TEST(CliGt, FluxFromANoaaFile) {
+    const std::string file = Fixture("curind-2025-12-19.txt");
+    const nlohmann::json j = Json(
+        RunCli("gt --source sun --delta 19.01 --flux-file " + file + " --station san-vito --json"));
+    EXPECT_EQ(j["flux_time_stamp"], " 2025 Dec 19 2234 UTC");
+    EXPECT_EQ(j["station"], "san-vito");
+    EXPECT_EQ(j["flux_sfu"]["low"], 78);
+    EXPECT_EQ(j["flux_sfu"]["high"], 101);
+    const nlohmann::json same =
+        Json(RunCli("gt --source sun --delta 19.01 --flux 78,101,,,, --json"));
+    EXPECT_EQ(j["gt"], same["gt"]);
+}
+
+TEST(CliGt, LowElevationWarnsAndGoesOn) {
+    const Outcome o = RunCli("gt --source moon --delta 1 --elevation 10");
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(FirstLine(o.out), "G/T = 24.1749 dB/K");
+    EXPECT_EQ(o.err,
+              "quillary-cli: warning: Measurements below 10 degrees may not be as accurate as "
+              "desired\n");
+    EXPECT_EQ(RunCli("gt --source moon --delta 1 --elevation 11").err, "");
+}
+
+TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
+    struct Row {
+        std::string args;
+        std::string mustName; // the option and/or value the message names
+    };
+    const std::string file = Fixture("curind-2025-12-19.txt");
+    const Row rows[] = {
+        {"gt --source sun", "--delta"},
+        {"gt --delta 1", "--source"},
+        {"gt --source mars --delta 1", "mars"},
+        {"gt --source moon --delta 1 --antenna offset", "offset"},
+        {"gt --source moon --delta abc", "--delta: 'abc' is not a number"},
+        {"gt --source moon --delta 1 --size 12.5m", "--size: '12.5m'"},
+        {"gt --source moon --delta 1 --frequency 2250.5", "--frequency: '2250.5'"},
+        {"gt --source moon --delta 1 --frequency 99999999999", "--frequency"},
+        {"gt --source moon --delta 0", "--delta: '0'"},
+        {"gt --source moon --delta -1", "--delta: '-1'"},
+        {"gt --source moon --delta nan", "--delta: 'nan'"},
+        {"gt --source cass-a --delta 1 --frequency 0", "--frequency: '0'"},
+        {"gt --source cass-a --delta 1 --size 0", "--size: '0'"},
+        {"gt --source sun --delta 1 --elevation 0 --flux 1,2,3,4,5,6", "--elevation: '0'"},
+        {"gt --source moon --delta 1 --elevation -3", "--elevation: '-3'"},
+        {"gt --source moon --delta 1 --moon-fraction 1.5", "--moon-fraction: '1.5'"},
+        {"gt --source moon --delta 1 --moon-fraction -0.1", "--moon-fraction: '-0.1'"},
+        {"gt --source sun --delta 19", "Please Enter Flux values or try LIVE UPDATE BUTTON for"},
+        {"gt --source sun --delta 19 --flux '100,no data,,,,'", "2695 MHz"},
+        {"gt --source sun --delta 19 --flux 1,2,3", "--flux"},
+        {"gt --source sun --delta 19 --flux 1,2,3,4,5,6,7", "--flux"},
+        {"gt --source sun --delta 19 --flux 1,x,3,4,5,6", "--flux: 'x'"},
+        {"gt --source sun --delta 19 --flux-file " + file, "--flux-file: no value at 1415 MHz"},
+        {"gt --source sun --delta 19 --flux-file " + file + " --station mars", "--station: 'mars'"},
+        {"gt --source sun --delta 19 --flux 1,2,3,4,5,6 --flux-file " + file, "--flux"},
+        {"gt --source moon --delta 1 --unknown", "--unknown"},
+        {"flux", "FILE"},
+        {"", "subcommand"},
+        {"flux " + file + " --station nowhere", "--station: 'nowhere'"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 2) << row.args << "\n" << o.out << o.err;
+        EXPECT_EQ(o.out, "") << row.args;
+        EXPECT_EQ(o.err.rfind("quillary-cli: ", 0), 0u) << o.err;
+        ASSERT_FALSE(o.err.empty()) << row.args;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        EXPECT_NE(o.err.find(row.mustName), std::string::npos) << row.args << "\n" << o.err;
+    }
+}
+
+TEST(CliGt, CassAAcceptsAnyElevation) {
+    const Outcome o = RunCli("gt --source cass-a --delta 0.44 --year 2007 --elevation 0");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(FirstLine(o.out), "G/T = 22.7742 dB/K");
+}
+
+TEST(CliFlux, TextAndJson) {
+    const std::string file = Fixture("curind-2025-12-19.txt");
+    const Outcome text = RunCli("flux " + file + " --station san-vito");
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "Time stamp: 2025 Dec 19 2234 UTC\n"
+                        "Station: San Vito\n"
+                        " 1415 MHz  \" 78\"  78\n"
+                        " 2695 MHz  \"101\"  101\n"
+                        " 2800 MHz  no data\n"
+                        " 4995 MHz  \"114\"  114\n"
+                        " 8800 MHz  \"273\"  273\n"
+                        "15400 MHz  \"528\"  528\n");
+
+    const Outcome json = RunCli("flux " + file + " --station san-vito --json");
+    EXPECT_EQ(json.out,
+              "{\"time_stamp\":\" 2025 Dec 19 2234 UTC\",\"station\":\"san-vito\",\"values\":["
+              "{\"frequency_mhz\":1415,\"text\":\" 78\",\"value\":78,\"found\":true},"
+              "{\"frequency_mhz\":2695,\"text\":\"101\",\"value\":101,\"found\":true},"
+              "{\"frequency_mhz\":2800,\"text\":\"no data\",\"value\":0,\"found\":false},"
+              "{\"frequency_mhz\":4995,\"text\":\"114\",\"value\":114,\"found\":true},"
+              "{\"frequency_mhz\":8800,\"text\":\"273\",\"value\":273,\"found\":true},"
+              "{\"frequency_mhz\":15400,\"text\":\"528\",\"value\":528,\"found\":true}]}\n");
+    EXPECT_EQ(Json(RunCli("flux " + file + " --json"))["station"], "learmonth") << "the default";
+}
+
+TEST(CliFlux, TextsKeepCarriageReturnsAndLatin1) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qlr_cli_latin1_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << ":Product\r\n:Issued: 15 D\xE9"
+               "c\r\n 1415     72\n";
+    }
+    const nlohmann::json j = Json(RunCli("flux " + path.string() + " --json"));
+    std::filesystem::remove(path);
+    EXPECT_EQ(j["time_stamp"], " 15 D\xC3\xA9"
+                               "c\r");
+    EXPECT_EQ(j["values"][0]["text"], " 72");
+    EXPECT_EQ(j["values"][1]["text"], "no data");
+}
+
+TEST(CliFlux, UnreadableFileIsStatusOneAndSaysWhy) {
+    const Outcome missing = RunCli("flux /nonexistent/noaadata.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err,
+              "quillary-cli: cannot read /nonexistent/noaadata.txt: No such file or directory\n");
+    const Outcome directory = RunCli("gt --source sun --delta 19 --flux-file /");
+    EXPECT_EQ(directory.status, 1) << directory.err;
+    EXPECT_NE(directory.err.find("cannot read /"), std::string::npos);
+}
+
+TEST(CliLocale, GermanLocaleGivesTheSameBytes) {
+    const std::string args = std::string(kSolarWorked) + " --size 13.5 --json";
+    const Outcome c = RunCli(args, "LC_ALL=C");
+    const Outcome de = RunCli(args, "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(c.status, 0);
+    EXPECT_EQ(de.out, c.out);
+    EXPECT_EQ(de.err, c.err);
+    const Outcome text = RunCli(kSolarWorked, "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(FirstLine(text.out), "G/T = 22.2246 dB/K");
+}
+
+TEST(CliHelp, HelpAndVersion) {
+    const Outcome help = RunCli("gt --help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--moon-fraction"), std::string::npos);
+    const Outcome version = RunCli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quillary-cli 1.1.0.1\n");
+}
+
+} // namespace
