@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the release tree and measures: the core micro-benchmarks (Google Benchmark) and
+# one whole quillary-cli call (hyperfine). Targets: each G/T under 1 us, the parser over
+# 200 MB/s, a CLI call under 5 ms.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+qlr_install_missing hyperfine
+qlr_build build -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON
+
+build/bench/qlr_bench --benchmark_min_time=0.2
+hyperfine --warmup 20 --runs 200 -N \
+    'build/quillary-cli gt --source sun --delta 19.01 --flux 100,120,125,150,250,550'
