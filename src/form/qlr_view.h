@@ -1,0 +1,98 @@
+#pragma once
+
+// The measurement form: the controls of template 101, the test setup they edit, and a
+// handler for each of their commands. Handlers stay thin: they read the form, call the
+// core and show the result.
+
+#include "gt/test_setup.h"
+#include "platform/dialog.h"
+#include "platform/wzd_bitmap.h"
+#include "report/status_log.h"
+#include "report/utc_stamp.h"
+
+#include <QWidget>
+#include <array>
+#include <string>
+
+class QListWidget;
+class QPushButton;
+class QWidget;
+
+namespace qlr {
+
+namespace platform {
+class DataExchange;
+class MessageBoxService;
+class UpDownControl;
+} // namespace platform
+
+class CShadedEdit;
+struct SourceArrangement;
+
+class CQLRView : public QWidget {
+    Q_OBJECT
+public:
+    CQLRView(platform::MessageBoxService& messages, const Clock& clock, QWidget* parent = nullptr);
+    ~CQLRView() override;
+
+    // Run when the window is first shown and again on New.
+    void OnInitialUpdate();
+    // TRUE reads the form into the members, FALSE shows the members; false on a field
+    // that does not convert (its message has been shown).
+    bool UpdateData(bool saveAndValidate);
+
+    // Command handlers, one per control notification.
+    void OnCalculateGt();
+    void OnPrimeFocus();
+    void OnCassegrain();
+    void OnRhcp();
+    void OnLhcp();
+    void OnTransmitterOn();
+    void OnTransmitterOff();
+    void OnNoTransmitter();
+    void OnSolar();
+    void OnMoon();
+    void OnCassA();
+    void OnDeltaPosAntennaSize(int pos, int delta, bool* refuse);
+    void OnDeltaPosNoiseDelta(int pos, int delta, bool* refuse);
+    void OnDeltaPosMoonFraction(int pos, int delta, bool* refuse);
+    void OnDeltaPosInteger(int pos, int delta, bool* refuse);
+
+    // State, under the names the rest of the program uses.
+    TestSetup m_test;
+    ComputationState m_calc;
+    std::string m_status;
+    UtcStamp m_stamp;
+    StatusLog m_log;
+
+    const platform::Dialog& Form() const { return m_dialog; }
+
+signals:
+    // The frame should shrink to fit the form (never grow).
+    void fitFrameRequested(QSize formSize);
+
+private:
+    void DoDataExchange(platform::DataExchange& dx);
+    void ConnectHandlers();
+    void SetupSpins();
+    void HighlightFluxInterval(std::int32_t interval);
+    void Arrange(std::int32_t source, const SourceArrangement& arrangement);
+
+    platform::MessageBoxService& m_messages;
+    const Clock& m_clock;
+    platform::Dialog m_dialog;
+    platform::CWzdBitmap m_calculateBitmap;
+
+    // Controls the program enables, shades or drives.
+    CShadedEdit* m_moonFractionEdit = nullptr;
+    std::array<CShadedEdit*, kFluxCount> m_fluxEdits{};
+    CShadedEdit* m_gtEdit = nullptr;
+    std::array<platform::UpDownControl*, 5> m_spins{};
+    QPushButton* m_calculateButton = nullptr;
+    QPushButton* m_addTestButton = nullptr;
+    QPushButton* m_viewReportButton = nullptr;
+    QPushButton* m_closeOutButton = nullptr;
+    QListWidget* m_antennaList = nullptr;
+};
+
+} // namespace qlr

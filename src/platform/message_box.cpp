@@ -1,0 +1,52 @@
+#include "message_box.h"
+
+#include <QMessageBox>
+
+namespace qlr::platform {
+
+MbAnswer QtMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon) {
+    QMessageBox::Icon qtIcon = QMessageBox::Warning;
+    switch (icon) {
+    case MbIcon::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case MbIcon::Stop:
+        qtIcon = QMessageBox::Critical;
+        break;
+    case MbIcon::Information:
+        qtIcon = QMessageBox::Information;
+        break;
+    case MbIcon::Question:
+        qtIcon = QMessageBox::Question;
+        break;
+    }
+    const QMessageBox::StandardButtons qtButtons =
+        buttons == MbButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    QMessageBox box(qtIcon, QString::fromLatin1(kMessageBoxCaption), QString::fromStdString(text),
+                    qtButtons, parent_);
+    const int result = box.exec();
+    if (buttons == MbButtons::YesNo) {
+        return result == QMessageBox::Yes ? MbAnswer::Yes : MbAnswer::No;
+    }
+    return MbAnswer::Ok;
+}
+
+std::vector<std::string> ScriptedMessageBoxService::Texts() const {
+    std::vector<std::string> texts;
+    for (const Shown& s : shown_) {
+        texts.push_back(s.text);
+    }
+    return texts;
+}
+
+MbAnswer ScriptedMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon) {
+    shown_.push_back({text, buttons, icon});
+    if (!planned_.empty()) {
+        const MbAnswer answer = planned_.front();
+        planned_.pop_front();
+        return answer;
+    }
+    return buttons == MbButtons::YesNo ? MbAnswer::Yes : MbAnswer::Ok;
+}
+
+} // namespace qlr::platform
