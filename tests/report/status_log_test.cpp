@@ -1,21 +1,15 @@
 #include "report/status_log.h"
 #include "report/utc_stamp.h"
 
+#include "support/fixed_clock.h"
+
 #include <gtest/gtest.h>
 #include <string>
 
 namespace qlr {
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(std::int64_t seconds) : seconds_(seconds) {}
-    std::int64_t NowUtcSeconds() const override { return seconds_; }
-    void Set(std::int64_t seconds) { seconds_ = seconds; }
-
-private:
-    std::int64_t seconds_;
-};
+using qlr::test_support::FixedClock;
 
 constexpr std::int64_t kDec05 = 1196845380; // UTC:Wed Dec 05 09:03:00 2007
 

@@ -1,19 +1,13 @@
 #include "report/utc_stamp.h"
 
+#include "support/fixed_clock.h"
+
 #include <gtest/gtest.h>
 
 namespace qlr {
 namespace {
 
-class FixedClock final : public Clock {
-public:
-    explicit FixedClock(std::int64_t seconds) : seconds_(seconds) {}
-    std::int64_t NowUtcSeconds() const override { return seconds_; }
-    void Set(std::int64_t seconds) { seconds_ = seconds; }
-
-private:
-    std::int64_t seconds_;
-};
+using qlr::test_support::FixedClock;
 
 TEST(FormatUtcStamp, AsctimeLayoutWithTwoDigitDay) {
     const std::pair<std::int64_t, const char*> rows[] = {

@@ -1,0 +1,133 @@
+#include "platform/wzd_bitmap.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPalette>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace qlr::platform {
+namespace {
+
+void Put32(QByteArray& data, int offset, quint32 value) {
+    qToLittleEndian(value, data.data() + offset);
+}
+void Put16(QByteArray& data, int offset, quint16 value) {
+    qToLittleEndian(value, data.data() + offset);
+}
+
+// A 4 x 2 picture, 4 bits per pixel, bottom row first: index 1 is light grey, 2 red.
+// Top row: grey grey red red; bottom row: red red grey grey.
+QByteArray FourBitDib(bool withFileHeader) {
+    QByteArray dib(40 + 16 * 4 + 2 * 4, '\0');
+    Put32(dib, 0, 40);
+    Put32(dib, 4, 4);
+    Put32(dib, 8, 2);
+    Put16(dib, 12, 1);
+    Put16(dib, 14, 4);
+    // colour table: blue, green, red, reserved
+    const int table = 40;
+    dib[table + 4 * 1 + 0] = char(192);
+    dib[table + 4 * 1 + 1] = char(192);
+    dib[table + 4 * 1 + 2] = char(192);
+    dib[table + 4 * 2 + 2] = char(255);
+    const int bits = table + 16 * 4;
+    dib[bits + 0] = char(0x22); // stored first: the bottom row
+    dib[bits + 1] = char(0x11);
+    dib[bits + 4] = char(0x11); // then the top row
+    dib[bits + 5] = char(0x22);
+    if (!withFileHeader) {
+        return dib;
+    }
+    QByteArray file("BM");
+    file.append(QByteArray(12, '\0'));
+    return file + dib;
+}
+
+class BitmapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = QApplication::palette();
+        QPalette palette = saved_;
+        palette.setColor(QPalette::Button, QColor(0x12, 0x34, 0x56));
+        QApplication::setPalette(palette);
+    }
+    void TearDown() override { QApplication::setPalette(saved_); }
+    QPalette saved_;
+};
+
+TEST_F(BitmapTest, LightGreyTakesTheButtonFaceOnlyWhenAsked) {
+    for (const bool header : {false, true}) {
+        CWzdBitmap replaced;
+        ASSERT_TRUE(replaced.LoadDib(FourBitDib(header), true));
+        EXPECT_EQ(replaced.Width(), 4);
+        EXPECT_EQ(replaced.Height(), 2);
+        ASSERT_TRUE(replaced.Palette().has_value());
+        EXPECT_EQ(replaced.Palette()->size(), 16u);
+        EXPECT_EQ(replaced.Image().pixel(0, 0) & 0xFFFFFF, 0x123456u) << "grey drawn as button";
+        EXPECT_EQ(replaced.Image().pixel(2, 0) & 0xFFFFFF, 0xFF0000u);
+        EXPECT_EQ(replaced.Image().pixel(0, 1) & 0xFFFFFF, 0xFF0000u) << "bottom row first";
+        EXPECT_EQ(replaced.Image().pixel(3, 1) & 0xFFFFFF, 0x123456u);
+
+        CWzdBitmap kept;
+        ASSERT_TRUE(kept.LoadDib(FourBitDib(header), false));
+        EXPECT_EQ(kept.Image().pixel(0, 0) & 0xFFFFFF, 0xC0C0C0u);
+        EXPECT_EQ((*kept.Palette())[1] & 0xFFFFFF, 0xC0C0C0u);
+    }
+}
+
+TEST_F(BitmapTest, ReplacementWorksOnACopy) {
+    const QByteArray stored = FourBitDib(false);
+    const QByteArray before = stored;
+    CWzdBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadDib(stored, true));
+    EXPECT_EQ(stored, before);
+    ASSERT_TRUE(bitmap.LoadDib(stored, false));
+    EXPECT_EQ(bitmap.Image().pixel(0, 0) & 0xFFFFFF, 0xC0C0C0u) << "the second load sees grey";
+}
+
+TEST_F(BitmapTest, CalculatePictureLoadsTwiceAsOneBitmap) {
+    CWzdBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(143, true));
+    ASSERT_TRUE(bitmap.LoadBitmap(143, true));
+    EXPECT_EQ(bitmap.Width(), 150);
+    EXPECT_EQ(bitmap.Height(), 45);
+    EXPECT_EQ(bitmap.Image().size(), QSize(150, 45));
+    EXPECT_FALSE(bitmap.Palette().has_value()) << "24 bits per pixel: no colour table";
+
+    CWzdBitmap banner;
+    ASSERT_TRUE(banner.LoadBitmap(141, false));
+    EXPECT_EQ(banner.Image().size(), QSize(800, 35));
+}
+
+TEST_F(BitmapTest, MissingOrDamagedPicturesLeaveNoBitmap) {
+    CWzdBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(143, false));
+    EXPECT_FALSE(bitmap.LoadBitmap(999, true));
+    EXPECT_TRUE(bitmap.IsNull());
+    EXPECT_EQ(bitmap.Width(), 0);
+
+    QByteArray truncated = FourBitDib(false);
+    truncated.chop(3);
+    EXPECT_FALSE(bitmap.LoadDib(truncated, true));
+    EXPECT_FALSE(bitmap.LoadDib(QByteArray("BM"), true));
+    QByteArray compressed = FourBitDib(false);
+    Put32(compressed, 16, 2);
+    EXPECT_FALSE(bitmap.LoadDib(compressed, true));
+}
+
+TEST_F(BitmapTest, LoadsFromAFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grey.bmp"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FourBitDib(true));
+    file.close();
+    CWzdBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmapFile(path, true));
+    EXPECT_EQ(bitmap.Image().pixel(1, 0) & 0xFFFFFF, 0x123456u);
+}
+
+} // namespace
+} // namespace qlr::platform
