@@ -5,7 +5,7 @@
 qlr_packages=(
     cmake g++ ninja-build qt6-base-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-    ca-certificates clang-format locales
+    ca-certificates clang-format locales fonts-dejavu-core
 )
 
 qlr_as_root() {
