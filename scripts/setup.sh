@@ -41,9 +41,13 @@ qlr_ensure_german_locale() {
     fi
 }
 
-qlr_build() {
+qlr_configure() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-    cmake --build "$dir"
+}
+
+qlr_build() {
+    qlr_configure "$@"
+    cmake --build "$1"
 }
