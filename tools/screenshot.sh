@@ -11,8 +11,13 @@ export DISPLAY=:97
 sleep 1
 build/quillary &
 app=$!
-sleep 2
-click() { xdotool mousemove "$1" "$2" click 1; sleep 0.3; }
+window=$(xdotool search --sync --name '^Quillary$' | head -n 1)
+xdotool windowmove "$window" 0 0
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"
+# Positions in the form, below the menu bar.
+menu=19
+click() { xdotool mousemove "$1" "$(($2 + menu))" click 1; sleep 0.3; }
 click 428 249                       # RHCP
 click 285 92                        # transmitter ON
 click 520 323; xdotool type KVN-SITA01
@@ -20,5 +25,5 @@ click 614 106; xdotool type 112     # flux at 1415 MHz
 click 614 138; xdotool type 146     # flux at 2695 MHz
 click 893 262                       # Calculate G/T
 sleep 1
-import -window root -crop 1016x408+0+0 docs/quillary-form.png
+import -window root -crop "${WIDTH}x${HEIGHT}+0+0" docs/quillary-form.png
 kill $app

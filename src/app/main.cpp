@@ -1,13 +1,13 @@
 // quillary: the desktop program.
 
-#include "form/qlr_view.h"
+#include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "qlr_app.h"
 #include "report/clock.h"
 #include "version.h"
 
 #include <QApplication>
-#include <QMainWindow>
-#include <QScrollArea>
+#include <QIcon>
 #include <cstdio>
 #include <cstring>
 
@@ -17,24 +17,17 @@ int main(int argc, char** argv) {
         return 0;
     }
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("QLR"));
     QApplication::setApplicationVersion(QStringLiteral(QLR_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillary.png")));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral(QLR_PRODUCT_NAME));
-    qlr::platform::QtMessageBoxService messages(&window);
+    qlr::platform::QtMessageBoxService messages;
+    qlr::platform::QtFileDialogService files;
     qlr::SystemClock clock;
-
-    // The form scrolls when the window is smaller than it.
-    auto* scroller = new QScrollArea(&window);
-    scroller->setFrameShape(QFrame::NoFrame);
-    auto* view = new qlr::CQLRView(messages, clock);
-    scroller->setWidget(view);
-    window.setCentralWidget(scroller);
-    QObject::connect(view, &qlr::CQLRView::fitFrameRequested, &window,
-                     [&window](QSize form) { window.resize(form.width(), form.height()); });
-    view->resize(view->minimumSize());
-    window.show();
-    view->OnInitialUpdate();
+    qlr::CQLRApp quillary(messages, files, clock);
+    if (!quillary.InitInstance(QApplication::arguments())) {
+        return 1;
+    }
+    messages.SetParent(quillary.MainFrame());
+    files.SetParent(quillary.MainFrame());
     return QApplication::exec();
 }

@@ -68,6 +68,7 @@ void CQLRView::ConnectHandlers() {
     onStep(idc::kMoonFractionSpin, &CQLRView::OnDeltaPosMoonFraction);
     onStep(idc::kElevationSpin, &CQLRView::OnDeltaPosInteger);
     onStep(idc::kFrequencySpin, &CQLRView::OnDeltaPosInteger);
+    connect(m_antennaList, &QListWidget::itemDoubleClicked, this, &CQLRView::OnDblclkAntennaList);
     // Typing, list selection and the remaining notifications need no handler: nothing
     // changes until a command reads the form.
 }
@@ -135,5 +136,22 @@ bool CQLRView::UpdateData(bool saveAndValidate) {
     DoDataExchange(dx);
     return !dx.Failed();
 }
+
+} // namespace qlr
+
+namespace qlr {
+
+// Copies the selected preset into the antenna ID, without reading the form first.
+void CQLRView::OnDblclkAntennaList() {
+    const int selected = m_antennaList->currentRow();
+    if (selected < 0) {
+        return;
+    }
+    m_test.m_antennaId = m_antennaList->item(selected)->text().toStdString();
+    UpdateData(false);
+}
+
+// Opening an earlier report comes with the report commands.
+void CQLRView::OnOpenPreviousTestReport() {}
 
 } // namespace qlr

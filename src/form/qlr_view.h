@@ -57,6 +57,8 @@ public:
     void OnDeltaPosNoiseDelta(int pos, int delta, bool* refuse);
     void OnDeltaPosMoonFraction(int pos, int delta, bool* refuse);
     void OnDeltaPosInteger(int pos, int delta, bool* refuse);
+    void OnDblclkAntennaList();
+    void OnOpenPreviousTestReport();
 
     // State, under the names the rest of the program uses.
     TestSetup m_test;

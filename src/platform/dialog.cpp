@@ -4,6 +4,7 @@
 #include "up_down.h"
 #include "wzd_bitmap.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QGroupBox>
@@ -103,6 +104,13 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
                 widget = list;
                 break;
             }
+            case ControlKind::Icon: {
+                auto* icon = new QLabel(host);
+                const QSize size = units.ToPixels(spec.width, spec.height);
+                icon->setPixmap(QApplication::windowIcon().pixmap(size));
+                widget = icon;
+                break;
+            }
             }
         }
         widget->setGeometry(units.ToPixels(spec.x, spec.y, spec.width, spec.height));
@@ -113,7 +121,7 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
 
         // Decoration lets clicks through to whatever lies under it.
         if (spec.kind == ControlKind::GroupBox || spec.kind == ControlKind::Label ||
-            spec.kind == ControlKind::Picture) {
+            spec.kind == ControlKind::Picture || spec.kind == ControlKind::Icon) {
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
 

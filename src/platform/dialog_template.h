@@ -18,6 +18,7 @@ enum class ControlKind {
     PushButton,
     Picture, // a bitmap shown at its own size, centred, sunken
     ListBox,
+    Icon, // the application icon
 };
 
 namespace flags {

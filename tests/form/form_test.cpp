@@ -274,3 +274,49 @@ TEST_F(FormTest, SpinSteps) {
 
 } // namespace
 } // namespace qlr::test_support
+
+namespace qlr::test_support {
+namespace {
+
+class AntennaListTest : public FormTest {
+protected:
+    QListWidget* List() const { return view->Form().Get<QListWidget>(idc::kAntennaList); }
+    void DoubleClickRow(int row) {
+        QListWidget* list = List();
+        list->scrollToItem(list->item(row));
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+};
+
+TEST_F(AntennaListTest, DoubleClickCopiesTheLineIntoTheIdentifier) {
+    Type(idc::kAntennaId, "typed");
+    Type(idc::kAntennaSize, "15"); // not read: the field shows the stored size again
+    DoubleClickRow(7);
+    EXPECT_EQ(view->m_test.m_antennaId, "ORLR-ANB");
+    EXPECT_EQ(Edit(idc::kAntennaId)->text(), "ORLR-ANB");
+    EXPECT_EQ(Edit(idc::kAntennaSize)->text(), "13");
+}
+
+TEST_F(AntennaListTest, ASingleClickOnlySelects) {
+    Type(idc::kAntennaId, "typed");
+    QListWidget* list = List();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(Edit(idc::kAntennaId)->text(), "typed");
+    EXPECT_EQ(view->m_test.m_antennaId, "");
+}
+
+TEST_F(AntennaListTest, AfterNewBothCopiesGiveTheSameText) {
+    view->OnInitialUpdate();
+    ASSERT_EQ(List()->count(), 20);
+    DoubleClickRow(12);
+    EXPECT_EQ(view->m_test.m_antennaId, "KVN-SITB01");
+    DoubleClickRow(2);
+    EXPECT_EQ(view->m_test.m_antennaId, "KVN-SITB01");
+}
+
+} // namespace
+} // namespace qlr::test_support

@@ -1,0 +1,58 @@
+#include "qlr_app.h"
+
+#include "about_dlg.h"
+#include "form/qlr_view.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+#include "shell_strings.h"
+
+#include <QApplication>
+
+namespace qlr {
+
+void SetSettingsLocation() {
+    QCoreApplication::setOrganizationName(QString::fromLatin1(shell::kSettingsOrganization));
+    QCoreApplication::setApplicationName(QString::fromLatin1(shell::kAppTitle));
+}
+
+CQLRApp::CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
+                 const Clock& clock)
+    : m_messages(messages), m_files(files), m_clock(clock) {}
+
+CQLRApp::~CQLRApp() = default;
+
+bool CQLRApp::InitInstance(const QStringList&) {
+    SetSettingsLocation();
+    m_frame = std::make_unique<CMainFrame>();
+    m_view = new CQLRView(m_messages, m_clock);
+    m_frame->SetView(m_view);
+    connect(m_frame->m_about, &QAction::triggered, this, &CQLRApp::OnAppAbout);
+    connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
+    connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
+    m_frame->show();
+    m_view->OnInitialUpdate();
+    return true;
+}
+
+void CQLRApp::OnAppAbout() {
+    CAboutDlg about(m_frame.get());
+    about.exec();
+}
+
+void CQLRApp::OnFileSave() {
+    const auto path =
+        m_files.GetSaveFileName(QStringLiteral("Save As"), QString::fromLatin1(shell::kNewFileName),
+                                QStringLiteral("All Files (*)"));
+    if (!path) {
+        return;
+    }
+    QString error;
+    if (!m_doc.OnSaveDocument(*path, &error)) {
+        m_messages.Show(("Cannot save " + *path + ": " + error).toStdString());
+    }
+}
+
+// The viewer of the downloaded NOAA file comes with the flux commands.
+void CQLRApp::OnViewNoaaFile() {}
+
+} // namespace qlr

@@ -1,0 +1,52 @@
+#pragma once
+
+// The application: start-up, the one document, frame and form, and the commands the
+// application itself handles (About, New, Save, the NOAA file viewer).
+
+#include "main_frame.h"
+#include "qlr_doc.h"
+
+#include <QObject>
+#include <memory>
+
+class QApplication;
+
+namespace qlr {
+
+class Clock;
+class CQLRView;
+namespace platform {
+class FileDialogService;
+class MessageBoxService;
+} // namespace platform
+
+class CQLRApp : public QObject {
+public:
+    CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
+            const Clock& clock);
+    ~CQLRApp() override;
+
+    // Sets up settings, creates the frame with its form and shows it. The command line
+    // may name a file: it is taken as the document, which reads nothing from it.
+    bool InitInstance(const QStringList& arguments);
+
+    void OnAppAbout();
+    void OnFileSave();
+    void OnViewNoaaFile();
+
+    CMainFrame* MainFrame() const { return m_frame.get(); }
+    CQLRView* View() const { return m_view; }
+
+private:
+    platform::MessageBoxService& m_messages;
+    platform::FileDialogService& m_files;
+    const Clock& m_clock;
+    CQLRDoc m_doc;
+    std::unique_ptr<CMainFrame> m_frame;
+    CQLRView* m_view = nullptr;
+};
+
+// Applies the settings location the program has always used.
+void SetSettingsLocation();
+
+} // namespace qlr

@@ -1,0 +1,30 @@
+#pragma once
+
+// The shell's own texts: window title, menus, status bar prompts and indicators.
+
+namespace qlr::shell {
+
+inline constexpr char kWindowTitle[] = "Quillary";
+inline constexpr char kAppTitle[] = "QLR"; // settings profile name
+inline constexpr char kSettingsOrganization[] = "Local AppWizard-Generated Applications";
+inline constexpr char kNewFileName[] = "QLR";
+
+inline constexpr char kMenuFile[] = "&File";
+inline constexpr char kMenuOpenPrevious[] = "&Open previous test report";
+inline constexpr char kMenuExit[] = "E&xit";
+inline constexpr char kMenuHelp[] = "&Help";
+inline constexpr char kMenuAbout[] = "&About the Quillary";
+inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
+
+// Status bar: the text before the line feed of each prompt is shown.
+inline constexpr char kReady[] = "Ready";
+inline constexpr char kPromptOpenPrevious[] = "Open previous test reports for view\nOpen";
+inline constexpr char kPromptAbout[] =
+    "Display program information, version number and copyright\nAbout";
+inline constexpr char kPromptExit[] = "Quit the application; prompts to save documents\nExit";
+inline constexpr char kPromptViewNoaa[] = "View the raw NOAA flux file";
+inline constexpr char kIndicatorCaps[] = "CAP";
+inline constexpr char kIndicatorNum[] = "NUM";
+inline constexpr char kIndicatorScroll[] = "SCRL";
+
+} // namespace qlr::shell

@@ -1,0 +1,214 @@
+#include "app/about_dlg.h"
+#include "app/main_frame.h"
+#include "app/qlr_app.h"
+#include "form/control_ids.h"
+#include "form/qlr_view.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+#include "support/fixed_clock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStatusTipEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace qlr::test_support {
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    FixedClock clock{kDec15th2007};
+    platform::ScriptedMessageBoxService messages;
+    platform::ScriptedFileDialogService files;
+    CQLRApp app{messages, files, clock};
+
+    void SetUp() override {
+        ASSERT_TRUE(app.InitInstance({}));
+        QApplication::setActiveWindow(app.MainFrame());
+    }
+    CMainFrame& Frame() { return *app.MainFrame(); }
+    QLineEdit* Edit(int id) { return app.View()->Form().Get<QLineEdit>(id); }
+    QListWidget* List() { return app.View()->Form().Get<QListWidget>(idc::kAntennaList); }
+};
+
+QStringList Items(QMenu* menu) {
+    QStringList items;
+    for (QAction* action : menu->actions()) {
+        items << (action->isSeparator() ? QStringLiteral("---") : action->text());
+    }
+    return items;
+}
+
+TEST_F(ShellTest, TitleMenusAndStatusBar) {
+    EXPECT_EQ(Frame().windowTitle(), "Quillary");
+    EXPECT_EQ(Frame().StatusMessage(), "Ready");
+    const QList<QAction*> menus = Frame().menuBar()->actions();
+    ASSERT_EQ(menus.size(), 2);
+    EXPECT_EQ(menus[0]->text(), "&File");
+    EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report", "---", "E&xit"}));
+    EXPECT_EQ(menus[1]->text(), "&Help");
+    EXPECT_EQ(Items(menus[1]->menu()),
+              (QStringList{"&About the Quillary", "View the NOAA data file"}));
+    EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
+    EXPECT_EQ(QCoreApplication::applicationName(), "QLR");
+}
+
+TEST_F(ShellTest, HighlightedMenuItemsShowTheirPrompt) {
+    const std::pair<QAction*, const char*> rows[] = {
+        {Frame().m_openPrevious, "Open previous test reports for view"},
+        {Frame().m_about, "Display program information, version number and copyright"},
+        {Frame().m_exit, "Quit the application; prompts to save documents"},
+        {Frame().m_viewNoaa, "View the raw NOAA flux file"},
+    };
+    for (const auto& [action, prompt] : rows) {
+        // What an open menu does when the item is highlighted.
+        action->showStatusText(Frame().menuBar());
+        EXPECT_EQ(Frame().StatusMessage(), prompt);
+    }
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&Frame(), &leave);
+    EXPECT_EQ(Frame().StatusMessage(), "Ready");
+}
+
+TEST_F(ShellTest, LockKeyIndicatorsShowWhileTheKeyIsOn) {
+    ASSERT_EQ(Frame().Indicators().size(), 3u);
+    for (QLabel* pane : Frame().Indicators()) {
+        EXPECT_TRUE(pane->text().isEmpty());
+        EXPECT_FALSE(pane->isHidden()) << "the pane is there, empty, while the key is off";
+    }
+    bool capsOn = true;
+    Frame().SetLockKeyProbe([&capsOn] { return std::array<bool, 3>{capsOn, true, false}; });
+    EXPECT_EQ(Frame().Indicators()[0]->text(), "CAP");
+    EXPECT_EQ(Frame().Indicators()[1]->text(), "NUM");
+    EXPECT_EQ(Frame().Indicators()[2]->text(), "");
+    capsOn = false;
+    QTest::keyClick(Edit(idc::kAntennaId), Qt::Key_CapsLock);
+    EXPECT_EQ(Frame().Indicators()[0]->text(), "");
+}
+
+TEST_F(ShellTest, CtrlNRunsTheInitialUpdateAgainKeepingTheValues) {
+    QTest::keyClicks(Edit(idc::kAntennaSize), "4");
+    ASSERT_TRUE(app.View()->UpdateData(true));
+    const QString size = Edit(idc::kAntennaSize)->text();
+    QTest::keyClick(Edit(idc::kAntennaId), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(List()->count(), 20);
+    EXPECT_EQ(Edit(idc::kAntennaSize)->text(), size);
+    EXPECT_EQ(app.View()->m_status, "Application started: UTC:Sat Dec 15 14:30:07 2007\r\n");
+}
+
+TEST_F(ShellTest, ClipboardAndUndoKeysDoNothingInTheFields) {
+    QLineEdit* id = Edit(idc::kAntennaId);
+    id->setText("ANT-7");
+    id->setFocus();
+    id->selectAll();
+    QApplication::clipboard()->setText("before");
+    QTest::keyClick(id, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    QTest::keyClick(id, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(id->text(), "ANT-7");
+    QTest::keyClick(id, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(id, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(id->text(), "ANT-7");
+    QTest::keyClick(id, Qt::Key_Backspace);
+    EXPECT_EQ(id->text(), "") << "ordinary editing keys still work";
+    QTest::keyClick(id, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(id->text(), "");
+}
+
+TEST_F(ShellTest, ExitClosesWithoutAQuestion) {
+    ASSERT_TRUE(Frame().isVisible());
+    Frame().m_exit->trigger();
+    EXPECT_FALSE(Frame().isVisible());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(ShellTest, AboutBoxOpensAndClosesWithEscapeOrOk) {
+    for (const bool escape : {true, false}) {
+        QString title;
+        QTimer::singleShot(50, [&title, escape] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            if (escape) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                QTest::keyClick(box, Qt::Key_Return); // the default button, OK
+            }
+        });
+        Frame().m_about->trigger();
+        EXPECT_EQ(title, "About the Quillary");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(ShellTest, SaveWritesTheEmptyDocumentWhereTheUserSays) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.qlr");
+    files.answer = path;
+    QTest::keyClick(Edit(idc::kAntennaId), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(files.asked, 1);
+    QFile saved(path);
+    ASSERT_TRUE(saved.exists());
+    EXPECT_EQ(saved.size(), 0);
+
+    files.answer = dir.filePath("missing/folder/x.qlr");
+    QTest::keyClick(Edit(idc::kAntennaId), Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_NE(messages.shown()[0].text.find("missing/folder/x.qlr"), std::string::npos);
+}
+
+TEST_F(ShellTest, FrameShrinksToTheFormButNeverGrows) {
+    Frame().resize(1200, 900);
+    Frame().move(40, 30);
+    const QPoint topLeft = Frame().pos();
+    const QSize form = app.View()->Form().PixelSize();
+    Frame().FitToForm(form);
+    EXPECT_LT(Frame().width(), 1200);
+    EXPECT_EQ(Frame().centralWidget()->width(), form.width());
+    EXPECT_EQ(Frame().pos(), topLeft);
+    Frame().resize(300, 200);
+    Frame().FitToForm(form);
+    EXPECT_EQ(Frame().size(), QSize(300, 200));
+}
+
+TEST(AboutBox, EveryLabelOfTheTemplate) {
+    CAboutDlg about;
+    QStringList texts;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    for (const char* line :
+         {"This application will calculate the Figure of Merit (G/T) value of an antenna under "
+          "test.",
+          "Tests can be conducted with noise sources, SUN, MOON, or radio star Cassiopia-A.",
+          "A text file report will be generated during the testing.  You may append as many "
+          "runs",
+          "into the test report as desired.  You may view the report as often as needed. When",
+          "you close out the report file, the mathematical formulas are written into the "
+          "report.",
+          "For accurate tests, make sure your uplink transmitter is on radiating at full "
+          "power."}) {
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(line))) << line;
+    }
+}
+
+TEST(Version, PrintsProductAndVersion) {
+    QProcess process;
+    process.start(QStringLiteral(QLR_GUI), {QStringLiteral("--version")});
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_EQ(process.readAllStandardOutput(), "Quillary 1.1.0.1\n");
+}
+
+} // namespace
+} // namespace qlr::test_support
