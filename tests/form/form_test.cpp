@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace qlr::test_support {
 namespace {
@@ -248,28 +249,42 @@ TEST_F(FormTest, SourceSwitchingRearrangesTheForm) {
 }
 
 TEST_F(FormTest, SpinSteps) {
-    auto* size = view->Form().Get<platform::UpDownControl>(idc::kAntennaSizeSpin);
+    // Clicks on the spin's own arrow buttons.
+    const auto arrow = [this](int spin, const char* which) {
+        auto* button = Control(spin)->findChild<QToolButton*>(which);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
     Type(idc::kAntennaSize, "15");
-    size->Step(+1);
+    arrow(idc::kAntennaSizeSpin, "up");
     EXPECT_EQ(Edit(idc::kAntennaSize)->text(), "15.1");
+    arrow(idc::kNoiseDeltaSpin, "down");
+    EXPECT_EQ(Edit(idc::kNoiseDelta)->text(), "19");
 
     Click(idc::kMoon);
-    auto* moon = view->Form().Get<platform::UpDownControl>(idc::kMoonFractionSpin);
     for (const char* shown : {"0.4", "0.3", "0.2", "0.1"}) {
-        moon->Step(-1);
+        arrow(idc::kMoonFractionSpin, "down");
         EXPECT_EQ(Edit(idc::kMoonFraction)->text(), shown);
     }
-    moon->Step(-1);
+    arrow(idc::kMoonFractionSpin, "down");
     // Each step reads the shown "0.1" back first: float(0.1) - 0.1 leaves 1.49e-9.
     EXPECT_GT(view->m_test.m_moonFraction, 0.0f) << "single-precision rounding, not zero";
     EXPECT_NEAR(view->m_test.m_moonFraction, 1.49e-9, 1e-11);
-    moon->Step(-1);
+    arrow(idc::kMoonFractionSpin, "down");
     EXPECT_NEAR(view->m_test.m_moonFraction, -0.1, 1e-6);
 
-    auto* frequency = view->Form().Get<platform::UpDownControl>(idc::kFrequencySpin);
-    frequency->Step(+1);
+    arrow(idc::kFrequencySpin, "up");
     EXPECT_EQ(Edit(idc::kFrequency)->text(), "2255");
     EXPECT_EQ(view->m_test.m_frequency, 2250) << "the member follows at the next reading";
+    Type(idc::kFrequency, "20000");
+    arrow(idc::kFrequencySpin, "up");
+    EXPECT_EQ(Edit(idc::kFrequency)->text(), "20000");
+
+    Type(idc::kElevation, "35");
+    QTest::keyClick(Edit(idc::kElevation), Qt::Key_Up); // the arrow keys step it too
+    EXPECT_EQ(Edit(idc::kElevation)->text(), "36");
+    ASSERT_TRUE(view->UpdateData(true));
+    EXPECT_EQ(view->m_test.m_elevation, 36);
 }
 
 } // namespace
