@@ -2,6 +2,7 @@
 
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "platform/qt_downloader.h"
 #include "qlr_app.h"
 #include "report/clock.h"
 #include "version.h"
@@ -23,11 +24,13 @@ int main(int argc, char** argv) {
     qlr::platform::QtMessageBoxService messages;
     qlr::platform::QtFileDialogService files;
     qlr::SystemClock clock;
-    qlr::CQLRApp quillary(messages, files, clock);
+    qlr::platform::QtDownloader downloader;
+    qlr::CQLRApp quillary(messages, files, clock, downloader);
     if (!quillary.InitInstance(QApplication::arguments())) {
         return 1;
     }
     messages.SetParent(quillary.MainFrame());
     files.SetParent(quillary.MainFrame());
+    downloader.SetParent(quillary.MainFrame());
     return QApplication::exec();
 }

@@ -1,6 +1,7 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
+#include "noaa_dlg.h"
 #include "form/qlr_view.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
@@ -16,15 +17,15 @@ void SetSettingsLocation() {
 }
 
 CQLRApp::CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
-                 const Clock& clock)
-    : m_messages(messages), m_files(files), m_clock(clock) {}
+                 const Clock& clock, Downloader& downloader)
+    : m_messages(messages), m_files(files), m_clock(clock), m_downloader(downloader) {}
 
 CQLRApp::~CQLRApp() = default;
 
 bool CQLRApp::InitInstance(const QStringList&) {
     SetSettingsLocation();
     m_frame = std::make_unique<CMainFrame>();
-    m_view = new CQLRView(m_messages, m_clock);
+    m_view = new CQLRView(m_messages, m_clock, m_downloader);
     m_frame->SetView(m_view);
     connect(m_frame->m_about, &QAction::triggered, this, &CQLRApp::OnAppAbout);
     connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
@@ -52,7 +53,9 @@ void CQLRApp::OnFileSave() {
     }
 }
 
-// The viewer of the downloaded NOAA file comes with the flux commands.
-void CQLRApp::OnViewNoaaFile() {}
+void CQLRApp::OnViewNoaaFile() {
+    Cnoaa viewer(m_frame.get());
+    viewer.exec();
+}
 
 } // namespace qlr

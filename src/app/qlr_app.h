@@ -15,6 +15,7 @@ namespace qlr {
 
 class Clock;
 class CQLRView;
+class Downloader;
 namespace platform {
 class FileDialogService;
 class MessageBoxService;
@@ -23,7 +24,7 @@ class MessageBoxService;
 class CQLRApp : public QObject {
 public:
     CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
-            const Clock& clock);
+            const Clock& clock, Downloader& downloader);
     ~CQLRApp() override;
 
     // Sets up settings, creates the frame with its form and shows it. The command line
@@ -41,6 +42,7 @@ private:
     platform::MessageBoxService& m_messages;
     platform::FileDialogService& m_files;
     const Clock& m_clock;
+    Downloader& m_downloader;
     CQLRDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;

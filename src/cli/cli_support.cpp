@@ -1,14 +1,13 @@
 #include "cli_support.h"
 
+#include "flux/file_io.h"
 #include "gt/c_format.h"
 #include "gt/conversions.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
-#include <memory>
+#include <optional>
 
 namespace qlr::cli {
 namespace {
@@ -47,22 +46,12 @@ std::int32_t ParseIntegerOption(std::string_view option, const std::string& text
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                         &std::fclose);
-    if (!file) {
-        throw FileError("cannot read " + path + ": " + std::strerror(errno));
+    std::string reason;
+    std::optional<std::string> bytes = qlr::ReadWholeFile(path, &reason);
+    if (!bytes) {
+        throw FileError("cannot read " + path + ": " + reason);
     }
-    std::string text;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        text.append(buffer, got);
-    }
-    if (std::ferror(file.get())) {
-        throw FileError("cannot read " + path + ": " + std::strerror(errno));
-    }
-    return text;
+    return std::move(*bytes);
 }
 
 std::int32_t StationFromOption(const std::string& name) {

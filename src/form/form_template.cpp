@@ -49,7 +49,7 @@ constexpr std::array kControls = std::to_array<ControlSpec>({
     {1019, kButton, "Calculate G/T", 438, 138, 90, 24, kTabStop},
     {1020, kButton, "Add Test To Report", 432, 90, 102, 14, kTabStop},
     {1021, kButton, "View Report", 432, 108, 102, 14, kTabStop},
-    {1023, kEdit, "", 12, 204, 240, 30, kTabStop | kMultiLine},
+    {1023, kEdit, "", 12, 204, 240, 30, kTabStop | kMultiLine | kVScroll},
     {1048, kGroupBox, "Solar Flux Values", 300, 36, 120, 132, 0},
     {1024, kEdit, "", 312, 54, 40, 14, kTabStop | kDigits | kCustom},
     {1025, kEdit, "", 312, 72, 40, 14, kTabStop | kDigits | kCustom},

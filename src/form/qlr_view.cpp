@@ -16,8 +16,9 @@
 
 namespace qlr {
 
-CQLRView::CQLRView(platform::MessageBoxService& messages, const Clock& clock, QWidget* parent)
-    : QWidget(parent), m_messages(messages), m_clock(clock) {
+CQLRView::CQLRView(platform::MessageBoxService& messages, const Clock& clock,
+                   Downloader& downloader, QWidget* parent)
+    : QWidget(parent), m_flux(downloader), m_messages(messages), m_clock(clock) {
     m_dialog.Build(this, FormTemplate(),
                    [](const platform::ControlSpec&, QWidget* host) -> QWidget* {
                        return new CShadedEdit(host);
@@ -58,6 +59,13 @@ void CQLRView::ConnectHandlers() {
     onClick(idc::kTransmitterOff, &CQLRView::OnTransmitterOff);
     onClick(idc::kTransmitterNone, &CQLRView::OnNoTransmitter);
     onClick(idc::kCalculate, &CQLRView::OnCalculateGt);
+    onClick(idc::kGetFlux, &CQLRView::OnGetCurrentSolarFlux);
+    onClick(idc::kUsePreviousFlux, &CQLRView::OnUsePreviousFluxFile);
+    onClick(idc::kLearmonth, &CQLRView::OnLearmonth);
+    onClick(idc::kLearmonth + 1, &CQLRView::OnSanVito);
+    onClick(idc::kLearmonth + 2, &CQLRView::OnSagHill);
+    onClick(idc::kLearmonth + 3, &CQLRView::OnPenticton);
+    onClick(idc::kPalehua, &CQLRView::OnPalehua);
 
     const auto onStep = [this](int id, void (CQLRView::*handler)(int, int, bool*)) {
         connect(m_dialog.Get<platform::UpDownControl>(id), &platform::UpDownControl::deltaPos, this,

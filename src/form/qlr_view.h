@@ -4,6 +4,7 @@
 // handler for each of their commands. Handlers stay thin: they read the form, call the
 // core and show the result.
 
+#include "flux/flux_retrieval.h"
 #include "gt/test_setup.h"
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
@@ -32,7 +33,8 @@ struct SourceArrangement;
 class CQLRView : public QWidget {
     Q_OBJECT
 public:
-    CQLRView(platform::MessageBoxService& messages, const Clock& clock, QWidget* parent = nullptr);
+    CQLRView(platform::MessageBoxService& messages, const Clock& clock, Downloader& downloader,
+             QWidget* parent = nullptr);
     ~CQLRView() override;
 
     // Run when the window is first shown and again on New.
@@ -58,6 +60,15 @@ public:
     void OnDeltaPosMoonFraction(int pos, int delta, bool* refuse);
     void OnDeltaPosInteger(int pos, int delta, bool* refuse);
     void OnDblclkAntennaList();
+    void OnGetCurrentSolarFlux();
+    void OnUsePreviousFluxFile();
+    void OnLearmonth();
+    void OnSanVito();
+    void OnSagHill();
+    void OnPenticton();
+    void OnPalehua();
+    // Fills the flux fields from NOAA's file (downloading it when needed).
+    void RetrieveSolarFlux();
     void OnOpenPreviousTestReport();
 
     // State, under the names the rest of the program uses.
@@ -66,6 +77,7 @@ public:
     std::string m_status;
     UtcStamp m_stamp;
     StatusLog m_log;
+    FluxRetrieval m_flux; // m_fluxFileTime, m_fluxDownloaded, m_usePreviousFlux, ...
 
     const platform::Dialog& Form() const { return m_dialog; }
 
@@ -78,6 +90,8 @@ private:
     void ConnectHandlers();
     void SetupSpins();
     void HighlightFluxInterval(std::int32_t interval);
+    void PostStatus(const std::string& message);
+    void SelectStation(std::int32_t station);
     void Arrange(std::int32_t source, const SourceArrangement& arrangement);
 
     platform::MessageBoxService& m_messages;

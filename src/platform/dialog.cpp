@@ -68,7 +68,10 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
                 if (spec.flags & flags::kMultiLine) {
                     auto* edit = new QPlainTextEdit(host);
                     edit->setTabChangesFocus(true);
-                    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+                    edit->setVerticalScrollBarPolicy((spec.flags & flags::kVScroll)
+                                                         ? Qt::ScrollBarAlwaysOn
+                                                         : Qt::ScrollBarAlwaysOff);
+                    edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
                     widget = edit;
                 } else {
                     widget = new QLineEdit(host);

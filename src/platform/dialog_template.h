@@ -29,6 +29,7 @@ inline constexpr std::uint32_t kMultiLine = 1u << 3;   // edit with a vertical s
 inline constexpr std::uint32_t kCustom = 1u << 4;      // made by the dialog's own factory
 inline constexpr std::uint32_t kSetBuddyInt = 1u << 5; // up-down writes its position
 inline constexpr std::uint32_t kDefault = 1u << 6;     // default push button
+inline constexpr std::uint32_t kVScroll = 1u << 7;     // vertical scroll bar
 } // namespace flags
 
 inline constexpr int kNoId = -1;

@@ -5,6 +5,7 @@
 #include "form/qlr_view.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "platform/qt_downloader.h"
 #include "support/fixed_clock.h"
 
 #include <QAction>
@@ -30,7 +31,8 @@ protected:
     FixedClock clock{kDec15th2007};
     platform::ScriptedMessageBoxService messages;
     platform::ScriptedFileDialogService files;
-    CQLRApp app{messages, files, clock};
+    platform::QtDownloader downloader;
+    CQLRApp app{messages, files, clock, downloader};
 
     void SetUp() override {
         ASSERT_TRUE(app.InitInstance({}));

@@ -7,6 +7,7 @@
 #include "form/qlr_view.h"
 #include "form/shaded_edit.h"
 #include "platform/message_box.h"
+#include "platform/qt_downloader.h"
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
@@ -23,10 +24,11 @@ class FormTest : public ::testing::Test {
 protected:
     FixedClock clock{kDec15th2007};
     platform::ScriptedMessageBoxService messages;
+    platform::QtDownloader downloader;
     std::unique_ptr<CQLRView> view;
 
     void SetUp() override {
-        view = std::make_unique<CQLRView>(messages, clock);
+        view = std::make_unique<CQLRView>(messages, clock, downloader);
         view->show();
         view->activateWindow();
         QApplication::setActiveWindow(view.get());

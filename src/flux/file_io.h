@@ -1,0 +1,22 @@
+#pragma once
+
+// Whole-file reading and atomic replacement, for the program's small text files.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qlr {
+
+// The file's bytes, or nothing (with the system's reason) when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
+                                         std::string* reason = nullptr);
+
+// Writes bytes to a temporary file beside path and renames it over path, so that the
+// file is either the old one or the new one, never a torn mix. False with the system's
+// reason when it cannot.
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           std::string* reason = nullptr);
+
+} // namespace qlr

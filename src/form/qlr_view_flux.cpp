@@ -1,0 +1,60 @@
+// The flux commands: download or reuse NOAA's file and fill the six flux fields.
+
+#include "platform/message_box.h"
+#include "qlr_view.h"
+
+namespace qlr {
+
+void CQLRView::PostStatus(const std::string& message) {
+    m_log.PostStatus(message, m_stamp);
+    m_status = m_log.Text();
+}
+
+void CQLRView::RetrieveSolarFlux() {
+    UpdateData(true);
+    const FluxRetrieval::Outcome outcome = m_flux.RetrieveSolarFlux(m_test, m_calc);
+    switch (outcome.result) {
+    case FluxRetrieval::Result::DownloadFailed:
+        m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok);
+        UpdateData(false);
+        return;
+    case FluxRetrieval::Result::FileMissing:
+        m_messages.Show(msg::kCantFindPrevious, platform::MbButtons::Ok);
+        return; // the form is not shown again
+    case FluxRetrieval::Result::Parsed:
+        m_stamp.UpdateUtcStamp(m_clock);
+        PostStatus(outcome.statusLine);
+        UpdateData(false);
+        return;
+    }
+}
+
+void CQLRView::OnGetCurrentSolarFlux() {
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(msg::kGoingToNoaa);
+    m_flux.PrepareCurrent();
+    RetrieveSolarFlux();
+    UpdateData(false);
+}
+
+void CQLRView::OnUsePreviousFluxFile() {
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(msg::kLoadingPrevious);
+    m_flux.PreparePrevious();
+    RetrieveSolarFlux();
+    UpdateData(false);
+}
+
+// Each click re-reads the file for that observatory, also on the radio already checked.
+void CQLRView::SelectStation(std::int32_t station) {
+    m_test.m_station = station;
+    RetrieveSolarFlux();
+}
+
+void CQLRView::OnLearmonth() { SelectStation(kStationLearmonth); }
+void CQLRView::OnSanVito() { SelectStation(kStationSanVito); }
+void CQLRView::OnSagHill() { SelectStation(kStationSagHill); }
+void CQLRView::OnPenticton() { SelectStation(kStationPenticton); }
+void CQLRView::OnPalehua() { SelectStation(kStationPalehua); }
+
+} // namespace qlr

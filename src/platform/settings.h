@@ -1,0 +1,21 @@
+#pragma once
+
+// The program's settings: their keys and defaults, in one place. They live in the
+// desktop's settings store under the organisation and application names the shell sets.
+
+#include <QString>
+
+namespace qlr::platform::settings {
+
+// The whole address of NOAA's current space-weather indices file.
+inline constexpr char kNoaaUrlKey[] = "noaa/url";
+inline constexpr char kNoaaUrlDefault[] =
+    "https://services.swpc.noaa.gov/text/current-space-weather-indices.txt";
+// Seconds a download may take in all.
+inline constexpr char kNoaaTimeoutKey[] = "noaa/timeout_s";
+inline constexpr int kNoaaTimeoutDefault = 30;
+
+QString NoaaUrl();
+int NoaaTimeoutSeconds();
+
+} // namespace qlr::platform::settings
