@@ -153,6 +153,18 @@ TEST_F(ShellTest, AboutBoxOpensAndClosesWithEscapeOrOk) {
     }
 }
 
+TEST_F(ShellTest, HelpOpensTheNoaaFileViewer) {
+    QString title;
+    QTimer::singleShot(50, [&title] {
+        QWidget* viewer = QApplication::activeModalWidget();
+        ASSERT_NE(viewer, nullptr);
+        title = viewer->windowTitle();
+        QTest::keyClick(viewer, Qt::Key_Escape);
+    });
+    Frame().m_viewNoaa->trigger();
+    EXPECT_EQ(title, "NOAA Flux Data File");
+}
+
 TEST_F(ShellTest, SaveWritesTheEmptyDocumentWhereTheUserSays) {
     QTemporaryDir dir;
     const QString path = dir.filePath("saved.qlr");
