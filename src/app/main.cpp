@@ -1,5 +1,6 @@
 // quillary: the desktop program.
 
+#include "platform/editor_launcher.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/qt_downloader.h"
@@ -25,7 +26,8 @@ int main(int argc, char** argv) {
     qlr::platform::QtFileDialogService files;
     qlr::SystemClock clock;
     qlr::platform::QtDownloader downloader;
-    qlr::CQLRApp quillary(messages, files, clock, downloader);
+    qlr::platform::QtEditorLauncher editor;
+    qlr::CQLRApp quillary({messages, clock, downloader, files, editor});
     if (!quillary.InitInstance(QApplication::arguments())) {
         return 1;
     }

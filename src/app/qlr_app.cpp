@@ -1,8 +1,8 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
-#include "noaa_dlg.h"
 #include "form/qlr_view.h"
+#include "noaa_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "shell_strings.h"
@@ -16,16 +16,14 @@ void SetSettingsLocation() {
     QCoreApplication::setApplicationName(QString::fromLatin1(shell::kAppTitle));
 }
 
-CQLRApp::CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
-                 const Clock& clock, Downloader& downloader)
-    : m_messages(messages), m_files(files), m_clock(clock), m_downloader(downloader) {}
+CQLRApp::CQLRApp(const ViewServices& services) : m_services(services) {}
 
 CQLRApp::~CQLRApp() = default;
 
 bool CQLRApp::InitInstance(const QStringList&) {
     SetSettingsLocation();
     m_frame = std::make_unique<CMainFrame>();
-    m_view = new CQLRView(m_messages, m_clock, m_downloader);
+    m_view = new CQLRView(m_services);
     m_frame->SetView(m_view);
     connect(m_frame->m_about, &QAction::triggered, this, &CQLRApp::OnAppAbout);
     connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
@@ -41,15 +39,15 @@ void CQLRApp::OnAppAbout() {
 }
 
 void CQLRApp::OnFileSave() {
-    const auto path =
-        m_files.GetSaveFileName(QStringLiteral("Save As"), QString::fromLatin1(shell::kNewFileName),
-                                QStringLiteral("All Files (*)"));
+    const auto path = m_services.files.GetSaveFileName(QStringLiteral("Save As"),
+                                                       QString::fromLatin1(shell::kNewFileName),
+                                                       QStringLiteral("All Files (*)"));
     if (!path) {
         return;
     }
     QString error;
     if (!m_doc.OnSaveDocument(*path, &error)) {
-        m_messages.Show(("Cannot save " + *path + ": " + error).toStdString());
+        m_services.messages.Show(("Cannot save " + *path + ": " + error).toStdString());
     }
 }
 

@@ -3,6 +3,7 @@
 // The application: start-up, the one document, frame and form, and the commands the
 // application itself handles (About, New, Save, the NOAA file viewer).
 
+#include "form/qlr_view.h"
 #include "main_frame.h"
 #include "qlr_doc.h"
 
@@ -23,8 +24,7 @@ class MessageBoxService;
 
 class CQLRApp : public QObject {
 public:
-    CQLRApp(platform::MessageBoxService& messages, platform::FileDialogService& files,
-            const Clock& clock, Downloader& downloader);
+    explicit CQLRApp(const ViewServices& services);
     ~CQLRApp() override;
 
     // Sets up settings, creates the frame with its form and shows it. The command line
@@ -39,10 +39,7 @@ public:
     CQLRView* View() const { return m_view; }
 
 private:
-    platform::MessageBoxService& m_messages;
-    platform::FileDialogService& m_files;
-    const Clock& m_clock;
-    Downloader& m_downloader;
+    ViewServices m_services;
     CQLRDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;

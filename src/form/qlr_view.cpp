@@ -16,9 +16,9 @@
 
 namespace qlr {
 
-CQLRView::CQLRView(platform::MessageBoxService& messages, const Clock& clock,
-                   Downloader& downloader, QWidget* parent)
-    : QWidget(parent), m_flux(downloader), m_messages(messages), m_clock(clock) {
+CQLRView::CQLRView(const ViewServices& services, QWidget* parent)
+    : QWidget(parent), m_flux(services.downloader), m_messages(services.messages),
+      m_clock(services.clock), m_files(services.files), m_editor(services.editor) {
     m_dialog.Build(this, FormTemplate(),
                    [](const platform::ControlSpec&, QWidget* host) -> QWidget* {
                        return new CShadedEdit(host);
@@ -59,6 +59,9 @@ void CQLRView::ConnectHandlers() {
     onClick(idc::kTransmitterOff, &CQLRView::OnTransmitterOff);
     onClick(idc::kTransmitterNone, &CQLRView::OnNoTransmitter);
     onClick(idc::kCalculate, &CQLRView::OnCalculateGt);
+    onClick(idc::kAddTest, &CQLRView::OnAddTestToReport);
+    onClick(idc::kCloseOut, &CQLRView::OnCloseOutTestReport);
+    onClick(idc::kViewReport, &CQLRView::OnViewReport);
     onClick(idc::kGetFlux, &CQLRView::OnGetCurrentSolarFlux);
     onClick(idc::kUsePreviousFlux, &CQLRView::OnUsePreviousFluxFile);
     onClick(idc::kLearmonth, &CQLRView::OnLearmonth);
@@ -158,8 +161,5 @@ void CQLRView::OnDblclkAntennaList() {
     m_test.m_antennaId = m_antennaList->item(selected)->text().toStdString();
     UpdateData(false);
 }
-
-// Opening an earlier report comes with the report commands.
-void CQLRView::OnOpenPreviousTestReport() {}
 
 } // namespace qlr

@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
 #include "report/status_log.h"
+#include "report/test_report.h"
 #include "report/utc_stamp.h"
 
 #include <QWidget>
@@ -23,9 +24,20 @@ namespace qlr {
 
 namespace platform {
 class DataExchange;
+class EditorLauncher;
+class FileDialogService;
 class MessageBoxService;
 class UpDownControl;
 } // namespace platform
+
+// What the form needs from outside: people, time, the network, files and the editor.
+struct ViewServices {
+    platform::MessageBoxService& messages;
+    const Clock& clock;
+    Downloader& downloader;
+    platform::FileDialogService& files;
+    platform::EditorLauncher& editor;
+};
 
 class CShadedEdit;
 struct SourceArrangement;
@@ -33,8 +45,7 @@ struct SourceArrangement;
 class CQLRView : public QWidget {
     Q_OBJECT
 public:
-    CQLRView(platform::MessageBoxService& messages, const Clock& clock, Downloader& downloader,
-             QWidget* parent = nullptr);
+    explicit CQLRView(const ViewServices& services, QWidget* parent = nullptr);
     ~CQLRView() override;
 
     // Run when the window is first shown and again on New.
@@ -70,6 +81,9 @@ public:
     // Fills the flux fields from NOAA's file (downloading it when needed).
     void RetrieveSolarFlux();
     void OnOpenPreviousTestReport();
+    void OnAddTestToReport();
+    void OnCloseOutTestReport();
+    void OnViewReport();
 
     // State, under the names the rest of the program uses.
     TestSetup m_test;
@@ -78,6 +92,7 @@ public:
     UtcStamp m_stamp;
     StatusLog m_log;
     FluxRetrieval m_flux; // m_fluxFileTime, m_fluxDownloaded, m_usePreviousFlux, ...
+    TestReport m_report;  // m_reportOpen, m_reportExists, m_reportName, m_reportPath, ...
 
     const platform::Dialog& Form() const { return m_dialog; }
 
@@ -96,6 +111,8 @@ private:
 
     platform::MessageBoxService& m_messages;
     const Clock& m_clock;
+    platform::FileDialogService& m_files;
+    platform::EditorLauncher& m_editor;
     platform::Dialog m_dialog;
     platform::CWzdBitmap m_calculateBitmap;
 

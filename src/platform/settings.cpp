@@ -8,6 +8,10 @@ QString NoaaUrl() {
     return QSettings().value(kNoaaUrlKey, QString::fromLatin1(kNoaaUrlDefault)).toString();
 }
 
+QString ReportEditor() {
+    return QSettings().value(kReportEditorKey).toString().trimmed();
+}
+
 int NoaaTimeoutSeconds() {
     bool ok = false;
     const int seconds = QSettings().value(kNoaaTimeoutKey, kNoaaTimeoutDefault).toInt(&ok);

@@ -15,7 +15,12 @@ inline constexpr char kNoaaUrlDefault[] =
 inline constexpr char kNoaaTimeoutKey[] = "noaa/timeout_s";
 inline constexpr int kNoaaTimeoutDefault = 30;
 
+// The program that opens reports, given the file as its one argument; empty: the
+// desktop's default application for the file.
+inline constexpr char kReportEditorKey[] = "report/editor";
+
 QString NoaaUrl();
+QString ReportEditor();
 int NoaaTimeoutSeconds();
 
 } // namespace qlr::platform::settings

@@ -3,6 +3,7 @@
 #include "app/qlr_app.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
+#include "platform/editor_launcher.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/qt_downloader.h"
@@ -32,7 +33,8 @@ protected:
     platform::ScriptedMessageBoxService messages;
     platform::ScriptedFileDialogService files;
     platform::QtDownloader downloader;
-    CQLRApp app{messages, files, clock, downloader};
+    platform::RecordingEditorLauncher editor;
+    CQLRApp app{ViewServices{messages, clock, downloader, files, editor}};
 
     void SetUp() override {
         ASSERT_TRUE(app.InitInstance({}));

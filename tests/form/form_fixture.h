@@ -6,6 +6,8 @@
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
 #include "form/shaded_edit.h"
+#include "platform/editor_launcher.h"
+#include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "platform/qt_downloader.h"
 #include "support/fixed_clock.h"
@@ -25,10 +27,12 @@ protected:
     FixedClock clock{kDec15th2007};
     platform::ScriptedMessageBoxService messages;
     platform::QtDownloader downloader;
+    platform::ScriptedFileDialogService files;
+    platform::RecordingEditorLauncher editor;
     std::unique_ptr<CQLRView> view;
 
     void SetUp() override {
-        view = std::make_unique<CQLRView>(messages, clock, downloader);
+        view = std::make_unique<CQLRView>(ViewServices{messages, clock, downloader, files, editor});
         view->show();
         view->activateWindow();
         QApplication::setActiveWindow(view.get());

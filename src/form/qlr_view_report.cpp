@@ -1,0 +1,93 @@
+// The report commands: add the pending test, close the report out, open reports.
+
+#include "control_ids.h"
+#include "form_colours.h"
+#include "platform/editor_launcher.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+#include "qlr_view.h"
+#include "report/report_text.h"
+#include "shaded_edit.h"
+
+#include <QPushButton>
+
+namespace qlr {
+namespace {
+
+// The filter of the "open previous report" dialog.
+constexpr char kReportFilter[] = "QRP Files (*.qrp)";
+
+std::string FailureText(const TestReport::WriteResult& result) {
+    return msg::kCannotWriteReport + result.file + ": " + result.reason;
+}
+
+} // namespace
+
+void CQLRView::OnAddTestToReport() {
+    UpdateData(true);
+    if (!m_calc.m_gtPending) {
+        m_messages.Show(msg::kCalculateFirst, platform::MbButtons::Ok);
+        return;
+    }
+    m_calc.m_gtPending = 0;
+    // Named from the stamp as it stood before this command.
+    const std::string target = m_report.BeginEntry(m_stamp);
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(msg::kReportFileName + target + " ");
+    const TestReport::WriteResult written =
+        m_report.AddEntry(TestEntry(m_test, m_calc, m_stamp.Text(), m_flux.m_fluxFileTime));
+    if (!written.ok) {
+        // Nothing was lost: the G/T waits to be added again.
+        m_calc.m_gtPending = 1;
+        UpdateData(false);
+        m_messages.Show(FailureText(written), platform::MbButtons::Ok);
+        return;
+    }
+    PostStatus(msg::kTestDataAdded);
+    UpdateData(false);
+    m_gtEdit->SetBackgroundColor(colours::kLightGrey);
+    m_viewReportButton->setEnabled(true);
+    m_closeOutButton->setEnabled(true);
+}
+
+void CQLRView::OnCloseOutTestReport() {
+    UpdateData(true);
+    if (!m_report.m_reportOpen) {
+        m_messages.Show(msg::kNoReport, platform::MbButtons::Ok);
+        return;
+    }
+    if (m_messages.Show(msg::kConfirmCloseOut, platform::MbButtons::YesNo,
+                        platform::MbIcon::Stop) != platform::MbAnswer::Yes) {
+        return;
+    }
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(msg::kClosingReport);
+    UpdateData(false);
+    const TestReport::WriteResult written = m_report.CloseOut();
+    m_closeOutButton->setEnabled(false);
+    m_addTestButton->setEnabled(false);
+    m_viewReportButton->setEnabled(false);
+    if (!written.ok) {
+        m_messages.Show(FailureText(written), platform::MbButtons::Ok);
+    }
+}
+
+void CQLRView::OnViewReport() {
+    if (!m_report.m_reportExists) {
+        m_messages.Show(msg::kNoReport, platform::MbButtons::Ok);
+        return;
+    }
+    m_editor.Open(QString::fromStdString(m_report.ViewTarget()));
+}
+
+// Any report, also one in another folder (passed with its full path); new reports are
+// still written in the working folder.
+void CQLRView::OnOpenPreviousTestReport() {
+    const auto chosen = m_files.GetOpenFileName(QStringLiteral("Open previous test report"),
+                                                QString(), QString::fromLatin1(kReportFilter));
+    if (chosen) {
+        m_editor.Open(*chosen);
+    }
+}
+
+} // namespace qlr

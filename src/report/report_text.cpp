@@ -1,0 +1,110 @@
+#include "report_text.h"
+
+#include "flux/flux_file.h"
+#include "gt/c_format.h"
+#include "gt/flux_interval.h"
+#include "utc_stamp.h"
+
+namespace qlr {
+namespace {
+
+constexpr char kEol[] = "\r\n";
+constexpr char kCreditLine[] = "Antenna figure of merit (G/T) test report written by Quillary";
+
+const char* SourceWord(std::int32_t source) {
+    switch (source) {
+    case kSourceSolar:
+        return "SUN";
+    case kSourceMoon:
+        return "MOON";
+    case kSourceCassA:
+        return "CASS-A";
+    default:
+        return "";
+    }
+}
+
+const char* AntennaWord(std::int32_t type) {
+    switch (type) {
+    case kAntennaPrimeFocus:
+        return "Prime Focus";
+    case kAntennaCassegrain:
+        return "Cassegrain";
+    default:
+        return "";
+    }
+}
+
+const char* TransmitterWord(std::int32_t state) {
+    switch (state) {
+    case kTransmitterOn:
+        return "ON";
+    case kTransmitterOff:
+        return "OFF";
+    case kTransmitterNone:
+        return "NO Transmitter";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+std::string ReportFileName(const UtcStamp& stamp) {
+    const std::string& s = stamp.Text();
+    return "GT" + s.substr(24, 4) + "_" + s.substr(12, 2) + "_" + s.substr(15, 2) +
+           s.substr(18, 2) + s.substr(21, 2) + kReportExtension;
+}
+
+std::string ReportHeader(const std::string& fileName) {
+    std::string header = "******************** Quillary **********************";
+    header += kEol;
+    header += kCreditLine;
+    header += kEol;
+    header += "Report file name: " + fileName + kEol;
+    header += kEol;
+    return header;
+}
+
+std::string TestEntry(const TestSetup& setup, const ComputationState& state,
+                      const std::string& stampText, const std::string& fluxFileTime) {
+    std::string e;
+    const auto line = [&e](const std::string& text) {
+        e += text;
+        e += kEol;
+    };
+    line("Start of Test **************************************************************");
+    line("");
+    line(stampText);
+    line(std::string("Measurement source = ") + SourceWord(setup.m_source));
+    line("Antenna ID = " + setup.m_antennaId);
+    line(std::string("Antenna Type = ") + AntennaWord(setup.m_antennaType));
+    line(FormatC("Beam Correction Factor = %2.1f", static_cast<double>(state.m_beamFactor)));
+    line(FormatC("RF frequency of test = %4d MHz", setup.m_frequency));
+    line(FormatC("Antenna elevation of test = %3d degrees", setup.m_elevation));
+    line(FormatC("Antenna size = %2.1f meters", static_cast<double>(setup.m_antennaSize)));
+    line(std::string("Receive polarity of test = ") +
+         (setup.m_polarization == kPolarizationLhcp ? "LHCP" : "RHCP"));
+    line(std::string("Transmitter state during test = ") + TransmitterWord(setup.m_transmitter));
+    line(FormatC("Cold sky delta = %4.2f dB", static_cast<double>(setup.m_noiseDelta)));
+    if (setup.m_source == kSourceSolar) {
+        line("Solar Flux Measurement station: " + std::string(StationName(setup.m_station)));
+        line("Flux file time = " + fluxFileTime);
+        if (state.m_fluxInterval >= 1 && state.m_fluxInterval <= kFluxIntervalCount) {
+            const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
+            for (const auto& [mhz, index] :
+                 {std::pair{pair.lowMHz, pair.lowIndex}, std::pair{pair.highMHz, pair.highIndex}}) {
+                line(FormatC("Flux used for calculation @%d =  ", mhz) +
+                     setup.m_fluxText[static_cast<std::size_t>(index)]);
+            }
+        }
+    }
+    line(FormatC("G/T Calculation =  %6.4f dB/K", static_cast<double>(state.m_gt)));
+    line("");
+    line("End of Test ****************************************************************");
+    line("");
+    line("");
+    return e;
+}
+
+} // namespace qlr
