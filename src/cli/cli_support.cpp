@@ -54,17 +54,6 @@ std::string ReadWholeFile(const std::string& path) {
     return std::move(*bytes);
 }
 
-std::int32_t StationFromOption(const std::string& name) {
-    for (std::size_t i = 0; i < std::size(kStationOptionNames); ++i) {
-        if (name == kStationOptionNames[i]) {
-            return static_cast<std::int32_t>(i);
-        }
-    }
-    throw UsageError("--station: '" + name +
-                     "' is not one of learmonth, san-vito, sag-hill, "
-                     "penticton, palehua");
-}
-
 nlohmann::ordered_json FloatJson(float value) {
     if (!std::isfinite(value)) {
         return nullptr;

@@ -3,6 +3,7 @@
 // Shared pieces of the command-line calculator: turning option texts into the form's
 // 32-bit values, reading files, and the two kinds of failure with their exit codes.
 
+#include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -32,10 +33,26 @@ std::int32_t ParseIntegerOption(std::string_view option, const std::string& text
 // The file's bytes, or FileError naming the file and the system's reason.
 std::string ReadWholeFile(const std::string& path);
 
+// The index of value among the option's names, or UsageError listing them.
+template <std::size_t N>
+std::int32_t Choice(const char* option, const std::string& value,
+                    const std::array<const char*, N>& names) {
+    std::string known;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (value == names[i]) {
+            return static_cast<std::int32_t>(i);
+        }
+        known += (i ? ", " : "") + std::string(names[i]);
+    }
+    throw UsageError(std::string(option) + ": '" + value + "' is not one of " + known);
+}
+
 // Station names on the command line, indexed by FluxStation.
-inline constexpr const char* kStationOptionNames[] = {"learmonth", "san-vito", "sag-hill",
-                                                      "penticton", "palehua"};
-std::int32_t StationFromOption(const std::string& name);
+inline constexpr std::array<const char*, 5> kStationOptionNames = {
+    "learmonth", "san-vito", "sag-hill", "penticton", "palehua"};
+inline std::int32_t StationFromOption(const std::string& name) {
+    return Choice("--station", name, kStationOptionNames);
+}
 
 // A float as JSON number whose text is "%.9g" (reads back to the same float); null for
 // inf and NaN, which JSON cannot hold.

@@ -7,10 +7,14 @@
 #include "gt/flux_interval.h"
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
+#include "report/formula_appendix.h"
+#include "report/report_text.h"
+#include "report/test_report.h"
 #include "report/utc_stamp.h"
 
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -25,22 +29,12 @@ struct SourceName {
 constexpr SourceName kSources[] = {{"sun", "SUN"}, {"moon", "MOON"}, {"cass-a", "CASS-A"}};
 
 std::int32_t SourceFromOption(const std::string& name) {
-    for (std::int32_t i = 0; i < 3; ++i) {
-        if (name == kSources[i].option) {
-            return i;
-        }
-    }
-    throw UsageError("--source: '" + name + "' is not one of sun, moon, cass-a");
+    return Choice("--source", name,
+                  std::array{kSources[0].option, kSources[1].option, kSources[2].option});
 }
 
 std::int32_t AntennaFromOption(const std::string& name) {
-    if (name == "prime") {
-        return kAntennaPrimeFocus;
-    }
-    if (name == "cassegrain") {
-        return kAntennaCassegrain;
-    }
-    throw UsageError("--antenna: '" + name + "' is not one of prime, cassegrain");
+    return Choice("--antenna", name, std::array{"prime", "cassegrain"});
 }
 
 // The form's message on one line, for a terminal.
@@ -61,8 +55,10 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// "A,B,C,D,E,F": an empty item or "no data" is a missing value (0).
-std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list) {
+// "A,B,C,D,E,F": an empty item or "no data" is a missing value (0). The texts are kept
+// for the report.
+std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list,
+                                                  std::array<std::string, kFluxCount>& texts) {
     std::array<std::int32_t, kFluxCount> values{};
     std::size_t count = 0;
     std::size_t start = 0;
@@ -75,6 +71,7 @@ std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list) {
         if (!item.empty() && item != kNoData) {
             values[count] = ParseIntegerOption("--flux", item);
         }
+        texts[count] = item;
         ++count;
         if (comma == std::string::npos) {
             break;
@@ -95,10 +92,42 @@ void RequirePositive(const char* option, const std::string& text, double value, 
     }
 }
 
-std::int32_t CurrentUtcYear() {
+UtcStamp Now() {
     UtcStamp stamp;
     stamp.UpdateUtcStamp(SystemClock());
-    return stamp.Year();
+    return stamp;
+}
+
+// What the form insists on before a test is calculated, needed here for the entry.
+void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
+    for (const auto& [option, value] :
+         {std::pair{"--antenna-id", &o.antennaId}, std::pair{"--polarization", &o.polarization},
+          std::pair{"--transmitter", &o.transmitter}}) {
+        if (value->empty()) {
+            throw UsageError(std::string(option) + " is required with --report");
+        }
+    }
+    setup.m_antennaId = o.antennaId;
+    setup.m_polarization = static_cast<std::uint8_t>(
+        Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));
+    setup.m_transmitter = Choice("--transmitter", o.transmitter, std::array{"on", "off", "none"});
+    setup.m_polarizationSet = 1;
+    setup.m_transmitterSet = 1;
+}
+
+// Appends the entry to the report, creating it with its header when it does not exist.
+void AddToReport(const std::string& file, const TestSetup& setup, const ComputationState& state,
+                 const std::string& fluxFileTime) {
+    const std::string entry = TestEntry(setup, state, Now().Text(), fluxFileTime);
+    std::string reason;
+    const std::filesystem::path path(file);
+    const bool ok =
+        std::filesystem::exists(path)
+            ? AppendToFile(path, entry, &reason)
+            : CreateNewFile(path, ReportHeader(path.filename().string()) + entry, &reason);
+    if (!ok) {
+        throw FileError("cannot write " + file + ": " + reason);
+    }
 }
 
 } // namespace
@@ -147,6 +176,29 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
     gt->add_option("--year", o.year, "Year for the Cass-A flux decline (default: this year, UTC)")
         ->type_name("YYYY");
     gt->add_flag("--json", o.json, "Print one JSON object instead of text");
+    gt->add_option("--report", o.report,
+                   "Also add this test to the report FILE (created with its header when new)")
+        ->type_name("FILE");
+    gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
+        ->type_name("TEXT");
+    gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")
+        ->type_name("POL");
+    gt->add_option("--transmitter", o.transmitter, "on, off or none, for --report")
+        ->type_name("STATE");
+}
+
+void AddCloseOutCommand(CLI::App& app, std::string& file) {
+    CLI::App* closeOut =
+        app.add_subcommand("close-out", "Append the formula appendix to a report and end it");
+    closeOut->add_option("FILE", file, "The report file (.qrp)")->required();
+}
+
+int RunCloseOut(const std::string& file) {
+    std::string reason;
+    if (!AppendToFile(file, FormulaAppendix(), &reason)) {
+        throw FileError("cannot write " + file + ": " + reason);
+    }
+    return kExitOk;
 }
 
 int RunGt(const GtOptions& o) {
@@ -162,8 +214,10 @@ int RunGt(const GtOptions& o) {
     setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
     setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
     setup.m_station = StationFromOption(o.station);
-    const std::int32_t year =
-        o.year.empty() ? CurrentUtcYear() : ParseIntegerOption("--year", o.year);
+    const std::int32_t year = o.year.empty() ? Now().Year() : ParseIntegerOption("--year", o.year);
+    if (!o.report.empty()) {
+        ReadReportOptions(o, setup);
+    }
 
     RequirePositive("--delta", o.delta, setup.m_noiseDelta, "a noise delta of 0 dB or less");
     RequirePositive("--frequency", o.frequency, setup.m_frequency, "a frequency of 0 MHz or less");
@@ -190,7 +244,7 @@ int RunGt(const GtOptions& o) {
             fluxTimeStamp = reading.timeStamp;
             fromFile = true;
         } else if (!o.flux.empty()) {
-            state.m_fluxValue = FluxFromList(o.flux);
+            state.m_fluxValue = FluxFromList(o.flux, setup.m_fluxText);
         }
         SelectFluxInterval(state, setup.m_frequency);
         const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
@@ -218,6 +272,12 @@ int RunGt(const GtOptions& o) {
         result = ComputeLunarGt(setup);
     } else {
         result = ComputeCassAGt(setup, year);
+    }
+
+    if (!o.report.empty()) {
+        state.m_gt = result.gt;
+        state.m_beamFactor = result.beamFactor;
+        AddToReport(o.report, setup, state, fluxTimeStamp);
     }
 
     if (o.json) {

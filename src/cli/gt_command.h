@@ -24,10 +24,17 @@ struct GtOptions {
     std::string station = "learmonth";
     std::string year;
     bool json = false;
+    std::string report;
+    std::string antennaId;
+    std::string polarization;
+    std::string transmitter;
 };
 
 void AddGtCommand(CLI::App& app, GtOptions& options);
+void AddCloseOutCommand(CLI::App& app, std::string& file);
 // Prints the result; throws UsageError or FileError.
 int RunGt(const GtOptions& options);
+// Appends the formula appendix to the report.
+int RunCloseOut(const std::string& file);
 
 } // namespace qlr::cli

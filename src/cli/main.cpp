@@ -23,7 +23,9 @@ int main(int argc, char** argv) {
 
     GtOptions gt;
     FluxOptions flux;
+    std::string closeOutFile;
     AddGtCommand(app, gt);
+    AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
 
     try {
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     try {
         if (app.got_subcommand("gt")) {
             return RunGt(gt);
+        }
+        if (app.got_subcommand("close-out")) {
+            return RunCloseOut(closeOutFile);
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {

@@ -273,3 +273,111 @@ TEST(CliHelp, HelpAndVersion) {
 }
 
 } // namespace
+
+#include "gt/g_over_t.h"
+#include "report/formula_appendix.h"
+#include "report/report_text.h"
+
+namespace {
+
+class CliReport : public ::testing::Test {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_cli_report_" + std::to_string(::getpid()));
+    std::filesystem::path file = dir / "site survey.qrp";
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string Quoted() const {
+        std::string quoted(1, '\'');
+        quoted += file.string();
+        quoted += '\'';
+        return quoted;
+    }
+};
+
+// The UTC line of the n-th entry in a report.
+std::string StampOfEntry(const std::string& report, int n) {
+    std::size_t at = 0;
+    for (int i = 0; i <= n; ++i) {
+        at = report.find("\r\nUTC:", at) + 2;
+    }
+    return report.substr(at, 28);
+}
+
+TEST_F(CliReport, AddsEntriesWithTheFormsBytesAndClosesOut) {
+    const std::string fluxFile = Fixture("curind-2025-12-19.txt");
+    Outcome moon = RunCli("gt --source moon --delta 1 --report " + Quoted() +
+                          " --antenna-id TEST-01 --polarization rhcp --transmitter on");
+    ASSERT_EQ(moon.status, 0) << moon.err;
+    Outcome sun = RunCli("gt --source sun --delta 19.01 --flux-file " + fluxFile +
+                         " --station san-vito --report " + Quoted() +
+                         " --antenna-id 'A B' --polarization lhcp --transmitter none");
+    ASSERT_EQ(sun.status, 0) << sun.err;
+    const std::string report = Slurp(file);
+
+    // The same bytes the form's code writes for the same tests and stamps.
+    qlr::TestSetup moonSetup;
+    moonSetup.m_source = qlr::kSourceMoon;
+    moonSetup.m_noiseDelta = 1.0f;
+    moonSetup.m_antennaId = "TEST-01";
+    qlr::ComputationState moonState;
+    qlr::LunarGt(moonSetup, moonState);
+
+    qlr::TestSetup sunSetup;
+    sunSetup.m_antennaId = "A B";
+    sunSetup.m_polarization = qlr::kPolarizationLhcp;
+    sunSetup.m_transmitter = qlr::kTransmitterNone;
+    sunSetup.m_station = qlr::kStationSanVito;
+    sunSetup.m_fluxText = {" 78", "101", "no data", "114", "273", "528"};
+    qlr::ComputationState sunState;
+    sunState.m_fluxValue = {78, 101, 0, 114, 273, 528};
+    sunState.m_fluxInterval = 1;
+    qlr::SolarGt(sunSetup, sunState);
+
+    const std::string expected =
+        qlr::ReportHeader("site survey.qrp") +
+        qlr::TestEntry(moonSetup, moonState, StampOfEntry(report, 0), "") +
+        qlr::TestEntry(sunSetup, sunState, StampOfEntry(report, 1), " 2025 Dec 19 2234 UTC");
+    EXPECT_EQ(report, expected);
+    EXPECT_NE(report.find("Solar Flux Measurement station: San Vito\r\n"
+                          "Flux file time =  2025 Dec 19 2234 UTC\r\n"),
+              std::string::npos);
+
+    const Outcome closed = RunCli("close-out " + Quoted());
+    EXPECT_EQ(closed.status, 0) << closed.err;
+    EXPECT_EQ(Slurp(file), expected + qlr::FormulaAppendix());
+}
+
+TEST_F(CliReport, MissingReportOptionsAndUnwritableFiles) {
+    for (const char* missing :
+         {"--polarization rhcp --transmitter on", "--antenna-id X --transmitter on",
+          "--antenna-id X --polarization rhcp"}) {
+        const Outcome o = RunCli("gt --source moon --delta 1 --report " + Quoted() + " " + missing);
+        EXPECT_EQ(o.status, 2) << missing;
+        EXPECT_NE(o.err.find("is required with --report"), std::string::npos) << o.err;
+    }
+    EXPECT_EQ(RunCli("gt --source moon --delta 1 --report " + Quoted() +
+                     " --antenna-id X --polarization up --transmitter on")
+                  .status,
+              2);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "nothing written on bad input";
+    EXPECT_EQ(RunCli("gt --source moon --delta 1 --antenna-id X --polarization up").status, 0)
+        << "accepted and unused without --report";
+
+    const Outcome noFolder = RunCli("gt --source moon --delta 1 --report " + dir.string() +
+                                    "/none/r.qrp --antenna-id X --polarization rhcp "
+                                    "--transmitter on");
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_NE(noFolder.err.find("No such file or directory"), std::string::npos);
+
+    const Outcome closeMissing = RunCli("close-out " + Quoted());
+    EXPECT_EQ(closeMissing.status, 1);
+    EXPECT_EQ(closeMissing.err,
+              "quillary-cli: cannot write " + file.string() + ": No such file or directory\n");
+    EXPECT_FALSE(std::filesystem::exists(file)) << "close-out creates no report";
+}
+
+} // namespace

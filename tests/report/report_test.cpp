@@ -1,0 +1,270 @@
+#include "gt/g_over_t.h"
+#include "report/formula_appendix.h"
+#include "report/report_text.h"
+#include "report/test_report.h"
+#include "report/utc_stamp.h"
+#include "support/fixed_clock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+namespace qlr {
+namespace {
+
+using test_support::FixedClock;
+
+constexpr std::int64_t kFormStart = 1197727930; // UTC:Sat Dec 15 14:12:10 2007
+constexpr std::int64_t kCommand = 1197729007;   // UTC:Sat Dec 15 14:30:07 2007
+
+UtcStamp StampAt(std::int64_t seconds) {
+    UtcStamp stamp;
+    stamp.UpdateUtcStamp(FixedClock(seconds));
+    return stamp;
+}
+
+std::string Lines(std::initializer_list<const char*> lines) {
+    std::string text;
+    for (const char* line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+const char kCredit[] = "Antenna figure of merit (G/T) test report written by Quillary";
+
+struct MoonTest {
+    TestSetup setup;
+    ComputationState state;
+    MoonTest() {
+        setup.m_source = kSourceMoon;
+        setup.m_antennaId = "TEST-01";
+        setup.m_noiseDelta = 1.0f;
+        LunarGt(setup, state);
+    }
+};
+
+TEST(ReportText, NewReportWithTheMoonExample) {
+    const MoonTest moon;
+    const std::string name = ReportFileName(StampAt(kFormStart));
+    EXPECT_EQ(name, "GT2007_15_141210.qrp");
+    const std::string text =
+        ReportHeader(name) + TestEntry(moon.setup, moon.state, StampAt(kCommand).Text(), "");
+    EXPECT_EQ(text, Lines({"******************** Quillary **********************",
+                           kCredit,
+                           "Report file name: GT2007_15_141210.qrp",
+                           "",
+                           "Start of Test "
+                           "**************************************************************",
+                           "",
+                           "UTC:Sat Dec 15 14:30:07 2007",
+                           "Measurement source = MOON",
+                           "Antenna ID = TEST-01",
+                           "Antenna Type = Prime Focus",
+                           "Beam Correction Factor = 70.0",
+                           "RF frequency of test = 2250 MHz",
+                           "Antenna elevation of test =  35 degrees",
+                           "Antenna size = 13.0 meters",
+                           "Receive polarity of test = RHCP",
+                           "Transmitter state during test = ON",
+                           "Cold sky delta = 1.00 dB",
+                           "G/T Calculation =  24.0464 dB/K",
+                           "",
+                           "End of Test "
+                           "****************************************************************",
+                           "",
+                           ""}));
+}
+
+TEST(ReportText, SolarEntriesNameThePairOfTheirInterval) {
+    TestSetup setup;
+    setup.m_antennaId = "SUN-1";
+    setup.m_station = kStationSanVito;
+    setup.m_fluxText = {" 78", "101", "no data", "114", "273", "528"};
+    setup.m_transmitter = kTransmitterNone;
+    setup.m_polarization = kPolarizationLhcp;
+    setup.m_antennaType = kAntennaCassegrain;
+    ComputationState state;
+    state.m_gt = 22.224609375f;
+    state.m_beamFactor = 59.0f;
+    const std::pair<std::int32_t, std::vector<std::string>> rows[] = {
+        {1, {"Flux used for calculation @1415 =   78", "Flux used for calculation @2695 =  101"}},
+        {2,
+         {"Flux used for calculation @2695 =  101", "Flux used for calculation @2800 =  no data"}},
+        {3,
+         {"Flux used for calculation @2800 =  no data", "Flux used for calculation @4995 =  114"}},
+        {4, {"Flux used for calculation @4995 =  114", "Flux used for calculation @8800 =  273"}},
+        {5, {"Flux used for calculation @8800 =  273", "Flux used for calculation @15400 =  528"}},
+        {0, {}},
+    };
+    for (const auto& [interval, fluxLines] : rows) {
+        state.m_fluxInterval = interval;
+        std::string expected = Lines(
+            {"Start of Test "
+             "**************************************************************",
+             "", "UTC:Sat Dec 15 14:30:07 2007", "Measurement source = SUN", "Antenna ID = SUN-1",
+             "Antenna Type = Cassegrain", "Beam Correction Factor = 59.0",
+             "RF frequency of test = 2250 MHz", "Antenna elevation of test =  35 degrees",
+             "Antenna size = 13.0 meters", "Receive polarity of test = LHCP",
+             "Transmitter state during test = NO Transmitter", "Cold sky delta = 19.01 dB",
+             "Solar Flux Measurement station: San Vito", "Flux file time =  2025 Dec 19 2234 UTC"});
+        for (const std::string& line : fluxLines) {
+            expected += line + "\r\n";
+        }
+        expected += Lines({"G/T Calculation =  22.2246 dB/K", "",
+                           "End of Test "
+                           "****************************************************************",
+                           "", ""});
+        EXPECT_EQ(TestEntry(setup, state, StampAt(kCommand).Text(), " 2025 Dec 19 2234 UTC"),
+                  expected)
+            << "interval " << interval;
+    }
+}
+
+TEST(ReportText, CassAEntryAndFormatEdges) {
+    TestSetup setup;
+    setup.m_source = kSourceCassA;
+    setup.m_antennaId = "C";
+    setup.m_elevation = 5;
+    setup.m_frequency = 400;
+    setup.m_transmitter = kTransmitterOff;
+    ComputationState state;
+    state.m_gt = -3.14159f;
+    state.m_beamFactor = 70.0f;
+    const std::string entry = TestEntry(setup, state, "UTC:Sat Dec 01 00:00:00 2007", "x");
+    EXPECT_NE(entry.find("\r\nMeasurement source = CASS-A\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("\r\nAntenna elevation of test =   5 degrees\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("\r\nRF frequency of test =  400 MHz\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("\r\nTransmitter state during test = OFF\r\n"), std::string::npos);
+    EXPECT_NE(entry.find("\r\nCold sky delta = 19.01 dB\r\nG/T Calculation =  -3.1416 dB/K\r\n"),
+              std::string::npos)
+        << "no station, file time or flux lines for Cass-A";
+    setup.m_frequency = 12000;
+    EXPECT_NE(TestEntry(setup, state, "", "").find("RF frequency of test = 12000 MHz"),
+              std::string::npos);
+    // A day below 10 has its leading zero in the file name as in the stamp.
+    const UtcStamp first = StampAt(1196467200); // UTC:Sat Dec 01 00:00:00 2007
+    EXPECT_EQ(first.Text(), "UTC:Sat Dec 01 00:00:00 2007");
+    EXPECT_EQ(ReportFileName(first), "GT2007_01_000000.qrp");
+}
+
+TEST(FormulaAppendix, FiftyEightLinesOfSeventySixCharacters) {
+    const std::string appendix = FormulaAppendix();
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < appendix.size()) {
+        const std::size_t end = appendix.find("\r\n", pos);
+        ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+        lines.push_back(appendix.substr(pos, end - pos));
+        pos = end + 2;
+    }
+    ASSERT_EQ(lines.size(), 58u);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find_first_of("\r\n"), std::string::npos);
+        if (i == 3) {
+            EXPECT_EQ(lines[i], "Wavelength = 3E+8 m/sec / RF frequency in Hz ");
+        } else if (!lines[i].empty()) {
+            EXPECT_EQ(lines[i].size(), 76u) << "line " << i + 1;
+        }
+    }
+    EXPECT_EQ(lines[0].substr(0, 20), "Mathematical algorit");
+    EXPECT_EQ(lines[55], "End of TEST REPORT "
+                         "*********************************************************");
+    EXPECT_EQ(appendix.substr(appendix.size() - 6), "\r\n\r\n\r\n");
+    for (const std::size_t empty : {1, 18, 19, 39, 40, 53, 54, 56, 57}) {
+        EXPECT_TRUE(lines[empty].empty()) << "line " << empty + 1;
+    }
+}
+
+class TestReportFiles : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("qlr_report_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TestReport report{dir};
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(TestReportFiles, CreateThenAppendKeepsEarlierBytesExactly) {
+    EXPECT_EQ(report.BeginEntry(StampAt(kFormStart)), "GT2007_15_141210.qrp");
+    ASSERT_TRUE(report.AddEntry("entry one\r\n").ok);
+    EXPECT_TRUE(report.m_reportOpen);
+    EXPECT_TRUE(report.m_reportExists);
+    EXPECT_EQ(report.m_reportPath, "GT2007_15_141210.qrp");
+    EXPECT_EQ(Read("GT2007_15_141210.qrp"), ReportHeader("GT2007_15_141210.qrp") + "entry one\r\n");
+
+    // The user saves an edit with a zero byte in it; the next entry leaves it alone.
+    const std::string edited = Read("GT2007_15_141210.qrp") + std::string("note\0kept\r\n", 11);
+    std::ofstream(dir / "GT2007_15_141210.qrp", std::ios::binary) << edited;
+
+    EXPECT_EQ(report.BeginEntry(StampAt(kCommand)), "GT2007_15_141210.qrp") << "still open";
+    EXPECT_EQ(report.m_reportName, "GT2007_15_143007.qrp");
+    ASSERT_TRUE(report.AddEntry("entry two\r\n").ok);
+    EXPECT_EQ(Read("GT2007_15_141210.qrp"), edited + "entry two\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "GT2007_15_143007.qrp"));
+
+    ASSERT_TRUE(report.CloseOut().ok);
+    EXPECT_FALSE(report.m_reportOpen);
+    EXPECT_FALSE(report.m_reportExists);
+    EXPECT_EQ(Read("GT2007_15_141210.qrp"), edited + "entry two\r\n" + FormulaAppendix());
+    EXPECT_EQ(report.m_reportPath, "GT2007_15_141210.qrp") << "kept after the close-out";
+}
+
+TEST_F(TestReportFiles, NothingIsWrittenOverAndFailuresSayWhy) {
+    std::ofstream(dir / "GT2007_15_141210.qrp", std::ios::binary) << "an earlier report";
+    report.BeginEntry(StampAt(kFormStart));
+    const TestReport::WriteResult taken = report.AddEntry("entry\r\n");
+    EXPECT_FALSE(taken.ok);
+    EXPECT_EQ(taken.file, "GT2007_15_141210.qrp");
+    EXPECT_EQ(taken.reason, "File exists");
+    EXPECT_EQ(Read("GT2007_15_141210.qrp"), "an earlier report");
+    EXPECT_FALSE(report.m_reportOpen);
+    EXPECT_TRUE(report.m_reportExists) << "set whether or not the file could be written";
+
+    // Created, then removed behind the program's back: the append says so and makes no
+    // new file holding the entry alone.
+    report.BeginEntry(StampAt(kCommand));
+    ASSERT_TRUE(report.AddEntry("first\r\n").ok);
+    std::filesystem::remove(dir / "GT2007_15_143007.qrp");
+    report.BeginEntry(StampAt(kCommand));
+    const TestReport::WriteResult gone = report.AddEntry("second\r\n");
+    EXPECT_FALSE(gone.ok);
+    EXPECT_EQ(gone.reason, "No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(dir / "GT2007_15_143007.qrp"));
+
+    // A folder where the report should be: not writable even for root.
+    std::filesystem::create_directory(dir / "GT2007_15_143007.qrp");
+    EXPECT_FALSE(report.AddEntry("third\r\n").ok);
+}
+
+TEST_F(TestReportFiles, ReadOnlyFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: folder permissions are not enforced for root";
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_exec);
+    report.BeginEntry(StampAt(kFormStart));
+    const TestReport::WriteResult result = report.AddEntry("entry\r\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "Permission denied");
+}
+
+} // namespace
+} // namespace qlr
