@@ -1,6 +1,6 @@
-// Draws the program's pictures into res/: the form's two 24-bit bitmaps (bitmaps/141.bmp,
-// the 800 x 35 banner, and bitmaps/143.bmp, the 150 x 45 picture of the Calculate
-// button) and the application icon (icons/quillary.png, 64 x 64).
+// Draws the form's two pictures into res/bitmaps as 24-bit bitmaps: 141.bmp, the 800 x 35
+// banner, and 143.bmp, the 150 x 45 picture of the Calculate button. (The application
+// icon is res/icons/quillary.svg; tools/make_icons.sh renders its PNG sizes.)
 // Run: QT_QPA_PLATFORM=offscreen build/tools/qlr_make_bitmaps res
 
 #include <QFont>
@@ -53,35 +53,6 @@ QImage Banner() {
     return image;
 }
 
-// The banner's dish, large, on a blue tile.
-QImage Icon() {
-    QImage image(64, 64, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x40, 0x70, 0xE0));
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 12, 12);
-    p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::white);
-    p.drawLine(32, 40, 20, 56); // mount
-    p.drawLine(32, 40, 44, 56);
-    p.translate(30, 30);
-    p.rotate(-35);
-    QPainterPath dish;
-    dish.moveTo(-22, -8);
-    dish.quadTo(0, 24, 22, -8);
-    dish.closeSubpath();
-    p.setPen(QPen(kDarkBlue, 2));
-    p.drawPath(dish);
-    p.setPen(QPen(Qt::white, 3));
-    p.drawLine(0, 7, 0, -14); // feed support
-    p.setBrush(QColor(0xE0, 0x40, 0x40));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QPointF(0, -16), 4, 4);
-    return image;
-}
-
 QImage CalculateButton() {
     QImage image(150, 45, QImage::Format_RGB32);
     image.fill(QColor(0xFF, 0xFF, 0x00));
@@ -102,8 +73,7 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("res");
     const bool ok = Banner().save(folder + QStringLiteral("/bitmaps/141.bmp"), "BMP") &&
-                    CalculateButton().save(folder + QStringLiteral("/bitmaps/143.bmp"), "BMP") &&
-                    Icon().save(folder + QStringLiteral("/icons/quillary.png"), "PNG");
+                    CalculateButton().save(folder + QStringLiteral("/bitmaps/143.bmp"), "BMP");
     if (!ok) {
         std::fprintf(stderr, "qlr_make_bitmaps: cannot write into %s\n", qPrintable(folder));
         return 1;

@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QLR_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quillary.png")));
+    // Lets the desktop match the window to its desktop entry (and icon).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillary.Quillary"));
 
     qlr::platform::QtMessageBoxService messages;
     qlr::platform::QtFileDialogService files;
