@@ -47,7 +47,8 @@ Cnoaa::Cnoaa(QWidget* parent, const QString& folder) : QDialog(parent) {
 
 void Cnoaa::ShowText() {
     // Line ends are shown as line breaks; the text itself keeps every CR.
-    QString shown = QString::fromLatin1(m_fileText.data(), static_cast<qsizetype>(m_fileText.size()));
+    QString shown =
+        QString::fromLatin1(m_fileText.data(), static_cast<qsizetype>(m_fileText.size()));
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     shown.remove(QLatin1Char('\r'));
     m_edit->setPlainText(shown);

@@ -10,8 +10,7 @@
 
 namespace qlr {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path,
-                                         std::string* reason) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* reason) {
     errno = 0;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
                                                          &std::fclose);

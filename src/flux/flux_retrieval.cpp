@@ -13,8 +13,7 @@ constexpr std::array<std::size_t, 4> kPresentIndex = {0, 1, 3, 4};
 FluxRetrieval::FluxRetrieval(Downloader& downloader, std::filesystem::path folder)
     : m_downloader(downloader), m_folder(std::move(folder)) {}
 
-FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup,
-                                                        ComputationState& state) {
+FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, ComputationState& state) {
     Outcome outcome;
     std::filesystem::path file = m_folder / kNoaaDataFile;
     if (m_usePreviousFlux) {

@@ -11,8 +11,8 @@ std::string NoaaViewerText(std::string_view file) {
     std::size_t position = 0;
     for (int piece = 0; piece < kPieces && position < file.size(); ++piece) {
         const std::size_t lf = file.find('\n', position);
-        const std::size_t untilLf = lf == std::string_view::npos ? file.size() - position
-                                                                 : lf - position + 1;
+        const std::size_t untilLf =
+            lf == std::string_view::npos ? file.size() - position : lf - position + 1;
         const std::size_t length = std::min(untilLf, kPieceLength);
         std::string_view text = file.substr(position, length);
         position += length;

@@ -51,10 +51,20 @@ void CQLRView::SelectStation(std::int32_t station) {
     RetrieveSolarFlux();
 }
 
-void CQLRView::OnLearmonth() { SelectStation(kStationLearmonth); }
-void CQLRView::OnSanVito() { SelectStation(kStationSanVito); }
-void CQLRView::OnSagHill() { SelectStation(kStationSagHill); }
-void CQLRView::OnPenticton() { SelectStation(kStationPenticton); }
-void CQLRView::OnPalehua() { SelectStation(kStationPalehua); }
+void CQLRView::OnLearmonth() {
+    SelectStation(kStationLearmonth);
+}
+void CQLRView::OnSanVito() {
+    SelectStation(kStationSanVito);
+}
+void CQLRView::OnSagHill() {
+    SelectStation(kStationSagHill);
+}
+void CQLRView::OnPenticton() {
+    SelectStation(kStationPenticton);
+}
+void CQLRView::OnPalehua() {
+    SelectStation(kStationPalehua);
+}
 
 } // namespace qlr

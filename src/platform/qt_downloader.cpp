@@ -74,8 +74,8 @@ bool QtDownloader::Download(std::string& body, std::string& reason) {
     progress.hide();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray data = reply->error() == QNetworkReply::NoError ? reply->readAll()
-                                                                     : QByteArray();
+    const QByteArray data =
+        reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString error = reply->errorString();
     const QNetworkReply::NetworkError code = reply->error();
     reply->deleteLater();
