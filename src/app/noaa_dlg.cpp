@@ -14,6 +14,8 @@ namespace qlr {
 namespace {
 
 constexpr int kIdText = 1010;
+// The caption, which also names the text for assistive technology.
+constexpr char kTitle[] = "NOAA Flux Data File";
 
 constexpr std::array kControls = std::to_array<platform::ControlSpec>({
     {kIdText, platform::ControlKind::Edit, "", 7, 7, 351, 169,
@@ -32,7 +34,7 @@ Cnoaa::Cnoaa(QWidget* parent, const QString& folder) : QDialog(parent) {
         m_fileText = NoaaViewerText(*bytes);
     }
 
-    setWindowTitle(QStringLiteral("NOAA Flux Data File"));
+    setWindowTitle(QString::fromLatin1(kTitle));
     // "Terminal" is a Windows font; the desktop's fixed-pitch font stands in for it.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(10);
@@ -40,6 +42,7 @@ Cnoaa::Cnoaa(QWidget* parent, const QString& folder) : QDialog(parent) {
     m_dialog.Build(this, kTemplate);
     setFixedSize(m_dialog.PixelSize());
     m_edit = m_dialog.Get<QPlainTextEdit>(kIdText);
+    m_edit->setAccessibleName(QString::fromLatin1(kTitle));
     m_edit->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_edit->installEventFilter(this);
     ShowText();

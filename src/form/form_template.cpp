@@ -90,7 +90,31 @@ constexpr std::array kControls = std::to_array<ControlSpec>({
     {kNoId, kLabel, "Antenna ID List Selections", 438, 204, 84, 8, kGroup},
 });
 
+constexpr std::pair<int, const char*> kAccessibleNames[] = {
+    {1010, "Antenna Size (meters)"},
+    {1013, "Antenna Elevation Angle (degrees)"},
+    {1015, "RF Frequency of Test (MHz)"},
+    {1017, "Delta Noise Power Measurement (dB)"},
+    {1022, "Fraction of MOON Illumination"},
+    {1039, "Antenna Under Test ID"},
+    {1041, "Prime Focus BF"},
+    {1056, "Cassegrain BF"},
+    {1024, "@ 1415 MHz"},
+    {1025, "@ 2695 MHz"},
+    {1026, "@ 2800 MHz"},
+    {1027, "@ 4995 MHz"},
+    {1028, "@ 8800 MHz"},
+    {1029, "@ 15400 MHz"},
+    {1054, "G/T dB/K"},
+    {1023, "Status"},
+    {1058, "Antenna ID List Selections"},
+};
+
 } // namespace
+
+std::span<const std::pair<int, const char*>> FormAccessibleNames() {
+    return kAccessibleNames;
+}
 
 const platform::DialogTemplate& FormTemplate() {
     static const platform::DialogTemplate kTemplate{101, 549, 234, kControls};

@@ -2,9 +2,15 @@
 
 #include "platform/dialog_template.h"
 
+#include <span>
+#include <utility>
+
 namespace qlr {
 
 // Template 101, the measurement form.
 const platform::DialogTemplate& FormTemplate();
+
+// Names of the form's fields for assistive technology: the label beside each.
+std::span<const std::pair<int, const char*>> FormAccessibleNames();
 
 } // namespace qlr

@@ -23,6 +23,7 @@ CQLRView::CQLRView(const ViewServices& services, QWidget* parent)
                    [](const platform::ControlSpec&, QWidget* host) -> QWidget* {
                        return new CShadedEdit(host);
                    });
+    m_dialog.SetAccessibleNames(FormAccessibleNames());
     m_moonFractionEdit = m_dialog.Get<CShadedEdit>(idc::kMoonFraction);
     for (int i = 0; i < kFluxCount; ++i) {
         m_fluxEdits[static_cast<std::size_t>(i)] = m_dialog.Get<CShadedEdit>(idc::kFlux1415 + i);

@@ -86,7 +86,8 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
             case ControlKind::PushButton: {
                 auto* button = new QPushButton(text, host);
                 button->setDefault(spec.flags & flags::kDefault);
-                button->setAutoDefault(false);
+                // Enter presses the focused button, as Space does.
+                button->setAutoDefault(true);
                 widget = button;
                 break;
             }
@@ -117,6 +118,11 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
             }
         }
         widget->setGeometry(units.ToPixels(spec.x, spec.y, spec.width, spec.height));
+        if (spec.kind == ControlKind::PushButton || spec.kind == ControlKind::RadioButton ||
+            spec.kind == ControlKind::GroupBox) {
+            // The caption names the control, also once a picture replaces it.
+            widget->setAccessibleName(QString(text).remove(QLatin1Char('&')));
+        }
         if (spec.id != kNoId) {
             widget->setObjectName(ObjectName(spec.id));
             controls_[spec.id] = widget;
@@ -176,6 +182,23 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
     }
     for (QWidget* frame : behind) {
         frame->lower();
+    }
+}
+
+void Dialog::SetAccessibleNames(std::span<const std::pair<int, const char*>> names) {
+    for (const auto& [id, name] : names) {
+        QWidget* widget = Control(id);
+        if (!widget) {
+            continue;
+        }
+        const QString text = QString::fromUtf8(name);
+        widget->setAccessibleName(text);
+        for (const auto& [otherId, other] : controls_) {
+            auto* spin = qobject_cast<UpDownControl*>(other);
+            if (spin && spin->Buddy() == widget) {
+                spin->setAccessibleName(text + QStringLiteral(" spin"));
+            }
+        }
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <functional>
 #include <map>
+#include <span>
+#include <utility>
 
 class QButtonGroup;
 class QWidget;
@@ -44,6 +46,10 @@ public:
     // The radio group that begins with the button firstId; buttons carry their index.
     QButtonGroup* RadioGroup(int firstId) const;
     QSize PixelSize() const { return pixelSize_; }
+
+    // Names for assistive technology where no caption gives one (edits are named after
+    // the label beside them). A spin takes its buddy's name followed by " spin".
+    void SetAccessibleNames(std::span<const std::pair<int, const char*>> names);
 
     // Object name of a numbered control ("control_1010").
     static QString ObjectName(int id);

@@ -2,6 +2,7 @@
 
 #include "gt/conversions.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -14,11 +15,57 @@ namespace {
 // The desktop platform's default acceleration: faster the longer an arrow is held.
 const std::vector<UpDownControl::Accel> kDefaultAccel = {{0, 1}, {2, 5}, {5, 20}};
 
+// Assistive technology sees one spin box that can be increased and decreased, not two
+// anonymous arrow buttons; its value is what the buddy edit shows.
+class AccessibleUpDown final : public QAccessibleWidget {
+public:
+    explicit AccessibleUpDown(UpDownControl* control)
+        : QAccessibleWidget(control, QAccessible::SpinBox) {}
+
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value && Control()->Buddy()) {
+            return Control()->Buddy()->text();
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    QStringList actionNames() const override { return {increaseAction(), decreaseAction()}; }
+    void doAction(const QString& action) override {
+        if (!Control()->isEnabled()) {
+            return;
+        }
+        if (action == increaseAction()) {
+            Control()->Step(+1);
+        } else if (action == decreaseAction()) {
+            Control()->Step(-1);
+        }
+    }
+
+private:
+    UpDownControl* Control() const { return static_cast<UpDownControl*>(widget()); }
+};
+
+QAccessibleInterface* UpDownAccessibleFactory(const QString&, QObject* object) {
+    if (auto* control = qobject_cast<UpDownControl*>(object)) {
+        return new AccessibleUpDown(control);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 UpDownControl::UpDownControl(QWidget* parent)
     : QWidget(parent), up_(new QToolButton(this)), down_(new QToolButton(this)),
       accel_(kDefaultAccel) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(&UpDownAccessibleFactory);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
