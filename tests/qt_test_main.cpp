@@ -8,6 +8,9 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // QApplication takes the locale from the environment: keep the system's messages
+    // (strerror) in English for the tests that compare them.
+    setenv("LC_ALL", "C.UTF-8", 1);
     // A private runtime folder, as Qt wants one, without touching the user's.
     const QByteArray runtime = QDir::tempPath().toLocal8Bit() + "/qlr-test-runtime";
     QDir().mkpath(QString::fromLocal8Bit(runtime));
