@@ -49,38 +49,34 @@ void DataExchange::Fail(QWidget* widget, const char* message) {
     }
 }
 
-void DataExchange::Decimal(int id, float& value) {
+template <class T, class Read, class Show>
+void DataExchange::Number(int id, T& value, Read read, Show show, const char* message) {
     QWidget* widget = Widget(id);
     if (failed_ || !widget) {
         return;
     }
     if (!save_) {
-        WriteText(widget, ShowDecimal(value));
+        WriteText(widget, show(value));
         return;
     }
-    const auto read = ReadDecimal(ReadText(widget));
-    if (!read) {
-        Fail(widget, msg::kEnterNumber);
+    const auto converted = read(ReadText(widget));
+    if (!converted) {
+        Fail(widget, message);
         return;
     }
-    value = *read;
+    value = *converted;
+}
+
+void DataExchange::Decimal(int id, float& value) {
+    Number(
+        id, value, [](const std::string& text) { return ReadDecimal(text); }, &ShowDecimal,
+        msg::kEnterNumber);
 }
 
 void DataExchange::Integer(int id, std::int32_t& value) {
-    QWidget* widget = Widget(id);
-    if (failed_ || !widget) {
-        return;
-    }
-    if (!save_) {
-        WriteText(widget, ShowInteger(value));
-        return;
-    }
-    const auto read = ReadInteger(ReadText(widget));
-    if (!read) {
-        Fail(widget, msg::kEnterInteger);
-        return;
-    }
-    value = *read;
+    Number(
+        id, value, [](const std::string& text) { return ReadInteger(text); }, &ShowInteger,
+        msg::kEnterInteger);
 }
 
 void DataExchange::Text(int id, std::string& value) {

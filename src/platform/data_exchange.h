@@ -31,6 +31,8 @@ private:
     std::string ReadText(QWidget* widget) const;
     void WriteText(QWidget* widget, const std::string& text) const;
     void Fail(QWidget* widget, const char* message);
+    template <class T, class Read, class Show>
+    void Number(int id, T& value, Read read, Show show, const char* message);
 
     const Dialog& dialog_;
     MessageBoxService& messages_;
