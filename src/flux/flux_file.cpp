@@ -2,6 +2,7 @@
 
 #include "gt/conversions.h"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace qlr {
@@ -58,21 +59,48 @@ FluxEntry NoData() {
     return FluxEntry{kNoData, 0, false};
 }
 
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The key as a row label: only blanks before it on its line and a blank after it. An
+// issue time such as "1415 UTC", a longer number or a comment never counts.
+std::size_t FindRowLabel(std::string_view text, std::string_view key) {
+    for (std::size_t p = text.find(key); p != std::string_view::npos; p = text.find(key, p + 1)) {
+        const std::size_t after = p + key.size();
+        if (after >= text.size() || !IsBlank(text[after])) {
+            continue;
+        }
+        std::size_t before = p;
+        while (before > 0 && IsBlank(text[before - 1])) {
+            --before;
+        }
+        if (before == 0 || text[before - 1] == '\n') {
+            return p;
+        }
+    }
+    return std::string_view::npos;
+}
+
 FluxEntry Entry(std::string_view text, std::string_view key, int columnOffset) {
-    const std::size_t p = text.find(key);
+    const std::size_t p = FindRowLabel(text, key);
     if (p == std::string_view::npos) {
         return NoData();
     }
     std::size_t w = p + static_cast<std::size_t>(columnOffset) + (key.size() - 4);
-    if (w + kWindow > text.size()) {
+    // The window must lie wholly on the key's line: a short row has no value there.
+    const std::size_t lineEnd = std::min(text.find('\n', p), text.size());
+    if (w + kWindow > lineEnd) {
         return NoData();
     }
     if (text[w + 1] == '-') {
         return NoData();
     }
-    // Values are right-aligned: one of four digits or more begins before the window.
+    // Values are right-aligned: one of four digits or more begins before the window. Only
+    // digits after the key count; the key itself is never part of a value.
+    const std::size_t firstAfterKey = p + key.size();
     std::size_t width = kWindow;
-    while (w > 0 && IsDigit(text[w - 1]) && IsDigit(text[w])) {
+    while (w > firstAfterKey && IsDigit(text[w - 1]) && IsDigit(text[w])) {
         --w;
         ++width;
     }

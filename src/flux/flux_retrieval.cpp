@@ -8,6 +8,20 @@ namespace {
 // Which flux entries (by index) set which m_fluxPresent flag; 2800 and 15400 MHz have none.
 constexpr std::array<std::size_t, 4> kPresentIndex = {0, 1, 3, 4};
 
+constexpr std::string_view kFluxSectionMark = ":Solar_Radio_Flux:";
+
+} // namespace
+
+bool FluxRetrieval::IsCurrentIndicesFile(std::string_view bytes) {
+    return bytes.find(kFluxSectionMark) != std::string_view::npos;
+}
+
+namespace {
+
+std::string CouldNotBeWritten(const char* file, const std::string& why) {
+    return std::string(file) + msg::kCouldNotBeWritten + why;
+}
+
 } // namespace
 
 FluxRetrieval::FluxRetrieval(Downloader& downloader, std::filesystem::path folder)
@@ -21,10 +35,20 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
         file = m_folder / kNoaaLastFile;
     } else if (!m_fluxDownloaded) {
         std::string body;
-        // The download replaces noaadata.txt only when it is complete, so a failure never
-        // damages the copy already there.
-        if (!m_downloader.Download(body, outcome.reason) ||
-            !ReplaceFileAtomically(file, body, &outcome.reason)) {
+        const bool downloaded = m_downloader.Download(body, outcome.reason);
+        for (std::string& notice : m_downloader.TakeNotices()) {
+            outcome.notices.push_back(std::move(notice));
+        }
+        if (downloaded && !IsCurrentIndicesFile(body)) {
+            outcome.reason = msg::kNotCurrentIndices;
+        }
+        // The download replaces noaadata.txt only when it is complete and plausible, so a
+        // failure never damages the copy already there.
+        std::string why;
+        if (downloaded && outcome.reason.empty() && !ReplaceFileAtomically(file, body, &why)) {
+            outcome.reason = CouldNotBeWritten(kNoaaDataFile, why);
+        }
+        if (!downloaded || !outcome.reason.empty()) {
             outcome.result = Result::DownloadFailed;
             return outcome;
         }
@@ -51,7 +75,10 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
     }
     if (m_fluxPresent == std::array<bool, 4>{true, true, true, true}) {
         // Replaced atomically: a crash mid-write never leaves a torn copy.
-        ReplaceFileAtomically(m_folder / kNoaaLastFile, *bytes);
+        std::string why;
+        if (!ReplaceFileAtomically(m_folder / kNoaaLastFile, *bytes, &why)) {
+            outcome.notices.push_back(CouldNotBeWritten(kNoaaLastFile, why));
+        }
     }
     outcome.result = Result::Parsed;
     return outcome;

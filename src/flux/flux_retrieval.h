@@ -11,6 +11,8 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qlr {
 
@@ -23,6 +25,11 @@ inline constexpr char kLoadingPrevious[] = "Loading previous NOAA Flux file ";
 inline constexpr char kFluxTimeStampPrefix[] = "Solar Flux file time stamp: ";
 inline constexpr char kCantReachNoaa[] = "Can't reach NOAA website";
 inline constexpr char kCantFindPrevious[] = "Can't find the previous Flux file";
+// Status lines that say why something did not happen; the reason follows.
+inline constexpr char kFluxNotUpdated[] = "Solar flux not updated: ";
+// Download reasons decided here rather than by the downloader.
+inline constexpr char kNotCurrentIndices[] = "not a current-indices file";
+inline constexpr char kCouldNotBeWritten[] = " could not be written: ";
 } // namespace msg
 
 class FluxRetrieval {
@@ -36,8 +43,15 @@ public:
     struct Outcome {
         Result result = Result::FileMissing;
         std::string statusLine; // for Parsed: "Solar Flux file time stamp: ..." + two blanks
-        std::string reason;     // for DownloadFailed: why, for logs
+        std::string reason;     // for DownloadFailed: why, shown beneath the message
+        // Lines for the status log whatever the result: a setting that fell back to its
+        // default, a copy that could not be kept.
+        std::vector<std::string> notices;
     };
+
+    // Whether bytes look like NOAA's current indices file at all: a captive portal's page
+    // or a moved address answers with HTML and a success status.
+    static bool IsCurrentIndicesFile(std::string_view bytes);
 
     explicit FluxRetrieval(Downloader& downloader, std::filesystem::path folder = ".");
 

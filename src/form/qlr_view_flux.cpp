@@ -13,9 +13,16 @@ void CQLRView::PostStatus(const std::string& message) {
 void CQLRView::RetrieveSolarFlux() {
     UpdateData(true);
     const FluxRetrieval::Outcome outcome = m_flux.RetrieveSolarFlux(m_test, m_calc);
+    for (const std::string& notice : outcome.notices) {
+        m_stamp.UpdateUtcStamp(m_clock);
+        PostStatus(notice + " ");
+    }
     switch (outcome.result) {
     case FluxRetrieval::Result::DownloadFailed:
-        m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok);
+        m_stamp.UpdateUtcStamp(m_clock);
+        PostStatus(msg::kFluxNotUpdated + outcome.reason + " ");
+        m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok, platform::MbIcon::Warning,
+                        outcome.reason);
         UpdateData(false);
         return;
     case FluxRetrieval::Result::FileMissing:

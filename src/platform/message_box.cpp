@@ -4,7 +4,8 @@
 
 namespace qlr::platform {
 
-MbAnswer QtMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon) {
+MbAnswer QtMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon,
+                                   const std::string& informative) {
     QMessageBox::Icon qtIcon = QMessageBox::Warning;
     switch (icon) {
     case MbIcon::Warning:
@@ -24,6 +25,9 @@ MbAnswer QtMessageBoxService::Show(const std::string& text, MbButtons buttons, M
         buttons == MbButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
     QMessageBox box(qtIcon, QString::fromLatin1(kMessageBoxCaption), QString::fromStdString(text),
                     qtButtons, parent_);
+    if (!informative.empty()) {
+        box.setInformativeText(QString::fromStdString(informative));
+    }
     const int result = box.exec();
     if (buttons == MbButtons::YesNo) {
         return result == QMessageBox::Yes ? MbAnswer::Yes : MbAnswer::No;
@@ -39,8 +43,9 @@ std::vector<std::string> ScriptedMessageBoxService::Texts() const {
     return texts;
 }
 
-MbAnswer ScriptedMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon) {
-    shown_.push_back({text, buttons, icon});
+MbAnswer ScriptedMessageBoxService::Show(const std::string& text, MbButtons buttons, MbIcon icon,
+                                         const std::string& informative) {
+    shown_.push_back({text, buttons, icon, informative});
     if (!planned_.empty()) {
         const MbAnswer answer = planned_.front();
         planned_.pop_front();

@@ -21,15 +21,18 @@ enum class MbAnswer { Ok, Yes, No };
 class MessageBoxService {
 public:
     virtual ~MessageBoxService() = default;
+    // informative: a second paragraph beneath the text (the reason for a failure),
+    // visible without a click.
     virtual MbAnswer Show(const std::string& text, MbButtons buttons = MbButtons::Ok,
-                          MbIcon icon = MbIcon::Warning) = 0;
+                          MbIcon icon = MbIcon::Warning, const std::string& informative = {}) = 0;
 };
 
 class QtMessageBoxService final : public MessageBoxService {
 public:
     explicit QtMessageBoxService(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
-    MbAnswer Show(const std::string& text, MbButtons buttons, MbIcon icon) override;
+    MbAnswer Show(const std::string& text, MbButtons buttons = MbButtons::Ok,
+                  MbIcon icon = MbIcon::Warning, const std::string& informative = {}) override;
 
 private:
     QWidget* parent_;
@@ -43,6 +46,7 @@ public:
         std::string text;
         MbButtons buttons;
         MbIcon icon;
+        std::string informative;
     };
 
     void PlanAnswer(MbAnswer answer) { planned_.push_back(answer); }
@@ -50,7 +54,8 @@ public:
     std::vector<std::string> Texts() const;
     void Clear() { shown_.clear(); }
 
-    MbAnswer Show(const std::string& text, MbButtons buttons, MbIcon icon) override;
+    MbAnswer Show(const std::string& text, MbButtons buttons = MbButtons::Ok,
+                  MbIcon icon = MbIcon::Warning, const std::string& informative = {}) override;
 
 private:
     std::vector<Shown> shown_;

@@ -7,13 +7,48 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QSslError>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 
 namespace qlr::platform {
+namespace {
+
+// The reason for a failed reply, in words a user can act on. The network error comes
+// first: after a time-out the status may still read 200.
+std::string NetworkReason(QNetworkReply::NetworkError code, const QString& errorString,
+                          const QStringList& sslErrors) {
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        return "connection refused";
+    case QNetworkReply::HostNotFoundError:
+        return "host not found";
+    case QNetworkReply::TooManyRedirectsError:
+        return "too many redirects";
+    case QNetworkReply::InsecureRedirectError:
+        return "a redirect from https to http was refused";
+    case QNetworkReply::SslHandshakeFailedError:
+        return "certificate problem: " +
+               (sslErrors.isEmpty() ? errorString : sslErrors.join(QStringLiteral("; ")))
+                   .toStdString();
+    case QNetworkReply::RemoteHostClosedError:
+        return "the connection was closed before the answer was complete";
+    default:
+        return errorString.toStdString();
+    }
+}
+
+} // namespace
 
 QtDownloader::QtDownloader(QWidget* parent)
-    : parent_(parent), url_(&settings::NoaaUrl), timeout_(&settings::NoaaTimeoutSeconds) {}
+    : parent_(parent), url_(&settings::NoaaUrl), timeout_(&settings::NoaaTimeoutSetting) {}
+
+std::vector<std::string> QtDownloader::TakeNotices() {
+    std::vector<std::string> notices;
+    notices.swap(notices_);
+    return notices;
+}
 
 bool QtDownloader::Download(std::string& body, std::string& reason) {
     const QUrl url(url_());
@@ -22,12 +57,17 @@ bool QtDownloader::Download(std::string& body, std::string& reason) {
         reason = "only http and https addresses can be fetched: " + url.toString().toStdString();
         return false;
     }
+    std::string problem;
+    const int timeoutSeconds = settings::TimeoutSeconds(timeout_(), &problem);
+    if (!problem.empty()) {
+        notices_.push_back(problem);
+    }
 
     QNetworkAccessManager network;
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    const int timeoutMs = timeout_() * 1000;
+    const int timeoutMs = timeoutSeconds * 1000;
     request.setTransferTimeout(timeoutMs);
     QNetworkReply* reply = network.get(request);
 
@@ -45,7 +85,13 @@ bool QtDownloader::Download(std::string& body, std::string& reason) {
     bool cancelled = false;
     bool timedOut = false;
     bool tooLarge = false;
+    QStringList sslErrors;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::sslErrors, &loop, [&](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors) {
+            sslErrors << error.errorString();
+        }
+    });
     QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
         cancelled = true;
         reply->abort();
@@ -74,26 +120,32 @@ bool QtDownloader::Download(std::string& body, std::string& reason) {
     progress.hide();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QString phrase =
+        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
     const QByteArray data =
         reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
     const QString error = reply->errorString();
     const QNetworkReply::NetworkError code = reply->error();
     reply->deleteLater();
 
-    // The network error comes first: after a time-out the status may still read 200.
     if (cancelled) {
         reason = "cancelled";
     } else if (tooLarge || data.size() > kMaxBytes) {
-        reason = "the answer is larger than 1 MiB: not the indices file";
+        reason = "the answer is over 1 MiB: not the indices file";
     } else if (timedOut || code == QNetworkReply::OperationCanceledError ||
                code == QNetworkReply::TimeoutError) {
-        reason = "no complete answer within " + std::to_string(timeout_()) + " s";
+        reason = "timed out after " + std::to_string(timeoutSeconds) + " s";
+    } else if (code > QNetworkReply::NoError && code < QNetworkReply::ProxyConnectionRefusedError) {
+        // Connection-level failures (refused, redirects, certificates) say more than the
+        // status of the last answer, which may be a redirect's.
+        reason = NetworkReason(code, error, sslErrors);
     } else if (status != 0 && (status < 200 || status > 299)) {
-        reason = "HTTP status " + std::to_string(status);
+        reason = "HTTP " + std::to_string(status) +
+                 (phrase.isEmpty() ? std::string() : " " + phrase.toStdString());
     } else if (code != QNetworkReply::NoError) {
-        reason = error.toStdString();
+        reason = NetworkReason(code, error, sslErrors);
     } else if (data.isEmpty()) {
-        reason = "the answer was empty";
+        reason = "empty answer";
     } else {
         body.assign(data.constData(), static_cast<std::size_t>(data.size()));
         return true;

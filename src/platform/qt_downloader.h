@@ -6,6 +6,7 @@
 #include "flux/downloader.h"
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -21,14 +22,18 @@ public:
     QtDownloader(QWidget* parent = nullptr);
     void SetParent(QWidget* parent) { parent_ = parent; }
     void SetUrlSource(std::function<QString()> url) { url_ = std::move(url); }
-    void SetTimeoutSource(std::function<int()> seconds) { timeout_ = std::move(seconds); }
+    // The time-out setting as stored; a value outside 1..3600 s falls back to the default
+    // with a notice.
+    void SetTimeoutSource(std::function<QVariant()> seconds) { timeout_ = std::move(seconds); }
 
     bool Download(std::string& body, std::string& reason) override;
+    std::vector<std::string> TakeNotices() override;
 
 private:
     QWidget* parent_;
     std::function<QString()> url_;
-    std::function<int()> timeout_;
+    std::function<QVariant()> timeout_;
+    std::vector<std::string> notices_;
 };
 
 } // namespace qlr::platform

@@ -12,10 +12,23 @@ QString ReportEditor() {
     return QSettings().value(kReportEditorKey).toString().trimmed();
 }
 
-int NoaaTimeoutSeconds() {
+QVariant NoaaTimeoutSetting() {
+    return QSettings().value(kNoaaTimeoutKey, kNoaaTimeoutDefault);
+}
+
+int TimeoutSeconds(const QVariant& setting, std::string* problem) {
     bool ok = false;
-    const int seconds = QSettings().value(kNoaaTimeoutKey, kNoaaTimeoutDefault).toInt(&ok);
-    return ok && seconds > 0 ? seconds : kNoaaTimeoutDefault;
+    const qlonglong seconds = setting.toString().trimmed().toLongLong(&ok);
+    if (ok && seconds >= kNoaaTimeoutMin && seconds <= kNoaaTimeoutMax) {
+        return static_cast<int>(seconds);
+    }
+    if (problem) {
+        *problem = std::string(kNoaaTimeoutKey) + " = \"" + setting.toString().toStdString() +
+                   "\" is not a number of seconds from " + std::to_string(kNoaaTimeoutMin) +
+                   " to " + std::to_string(kNoaaTimeoutMax) + ": using " +
+                   std::to_string(kNoaaTimeoutDefault);
+    }
+    return kNoaaTimeoutDefault;
 }
 
 } // namespace qlr::platform::settings

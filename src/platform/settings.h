@@ -4,6 +4,8 @@
 // desktop's settings store under the organisation and application names the shell sets.
 
 #include <QString>
+#include <QVariant>
+#include <string>
 
 namespace qlr::platform::settings {
 
@@ -14,6 +16,8 @@ inline constexpr char kNoaaUrlDefault[] =
 // Seconds a download may take in all.
 inline constexpr char kNoaaTimeoutKey[] = "noaa/timeout_s";
 inline constexpr int kNoaaTimeoutDefault = 30;
+inline constexpr int kNoaaTimeoutMin = 1;
+inline constexpr int kNoaaTimeoutMax = 3600;
 
 // The program that opens reports, given the file as its one argument; empty: the
 // desktop's default application for the file.
@@ -21,6 +25,10 @@ inline constexpr char kReportEditorKey[] = "report/editor";
 
 QString NoaaUrl();
 QString ReportEditor();
-int NoaaTimeoutSeconds();
+// The stored value, unchecked: see TimeoutSeconds.
+QVariant NoaaTimeoutSetting();
+// A time-out setting as seconds: a whole number in 1..3600, else the default with a line
+// for the status log in problem.
+int TimeoutSeconds(const QVariant& setting, std::string* problem);
 
 } // namespace qlr::platform::settings

@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kFileHeaderSize = 14;
 constexpr int kMinInfoHeaderSize = 40;
+constexpr quint32 kMaxInfoHeaderSize = 124; // the largest header the format has
+// Far beyond any picture of ours, and small enough that no size computed here overflows.
+constexpr qint32 kMaxSide = 16384;
 constexpr QRgb kLightGrey = 0xC0C0C0;
 
 template <class T> T Read(const QByteArray& data, qsizetype offset) {
@@ -61,22 +64,28 @@ bool CWzdBitmap::LoadDib(const QByteArray& stored, bool replaceLightGrey) {
     const auto bitCount = Read<quint16>(data, 14);
     const auto compression = Read<quint32>(data, 16);
     const auto usedColours = Read<quint32>(data, 32);
-    if (headerSize < kMinInfoHeaderSize || width <= 0 || height == 0 || compression != 0 ||
+    if (headerSize < kMinInfoHeaderSize || headerSize > kMaxInfoHeaderSize || width <= 0 ||
+        width > kMaxSide || height == 0 || height < -kMaxSide || height > kMaxSide ||
+        compression != 0 ||
         !(bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24 || bitCount == 32)) {
         return false;
     }
     const quint32 colours = usedColours ? usedColours : (bitCount <= 8 ? 1u << bitCount : 0u);
+    if (colours > 256) {
+        return false;
+    }
+    // With the sides bounded above, none of these products can overflow.
     const qsizetype tableOffset = headerSize;
     const qsizetype bitsOffset = tableOffset + 4 * static_cast<qsizetype>(colours);
-    const int rows = height < 0 ? -height : height;
+    const qsizetype rows = height < 0 ? -static_cast<qsizetype>(height) : height;
     const qsizetype stride = ((static_cast<qsizetype>(width) * bitCount + 31) / 32) * 4;
-    if (colours > 256 || bitsOffset + stride * rows > data.size()) {
+    if (bitsOffset + stride * rows > data.size()) {
         return false;
     }
 
+    std::vector<QRgb> table;
     if (colours) {
         const QRgb buttonFace = QApplication::palette().color(QPalette::Button).rgb();
-        std::vector<QRgb> table;
         for (quint32 i = 0; i < colours; ++i) {
             const auto* entry =
                 reinterpret_cast<const uchar*>(data.constData() + tableOffset + 4 * i);
@@ -86,46 +95,37 @@ bool CWzdBitmap::LoadDib(const QByteArray& stored, bool replaceLightGrey) {
             }
             table.push_back(rgb);
         }
-        palette_ = table;
     }
 
-    QImage image(width, rows, colours ? QImage::Format_Indexed8 : QImage::Format_RGB32);
-    if (colours) {
-        image.setColorTable(QList<QRgb>(palette_->begin(), palette_->end()));
+    // Qt's own reader decodes the pixels; it wants a file header that says where they are.
+    QByteArray file(kFileHeaderSize, '\0');
+    file[0] = 'B';
+    file[1] = 'M';
+    qToLittleEndian(static_cast<quint32>(kFileHeaderSize + data.size()), file.data() + 2);
+    qToLittleEndian(static_cast<quint32>(kFileHeaderSize + bitsOffset), file.data() + 10);
+    QImage image;
+    if (!image.loadFromData(file + data, "BMP") || image.width() != width ||
+        image.height() != rows) {
+        return false;
     }
-    for (int y = 0; y < rows; ++y) {
-        // Positive heights are stored bottom row first.
-        const int stored_row = height > 0 ? rows - 1 - y : y;
-        const auto* src =
-            reinterpret_cast<const uchar*>(data.constData() + bitsOffset + stride * stored_row);
-        uchar* dst = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            switch (bitCount) {
-            case 1:
-                dst[x] = (src[x / 8] >> (7 - x % 8)) & 1;
-                break;
-            case 4:
-                dst[x] = (src[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F;
-                break;
-            case 8:
-                dst[x] = src[x];
-                break;
-            case 24:
-                reinterpret_cast<QRgb*>(dst)[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-                break;
-            default:
-                reinterpret_cast<QRgb*>(dst)[x] = qRgb(src[4 * x + 2], src[4 * x + 1], src[4 * x]);
-                break;
-            }
-        }
-        if (colours) {
-            // An index beyond the table would read outside it when drawn.
-            for (int x = 0; x < width; ++x) {
-                if (dst[x] >= colours) {
-                    dst[x] = 0;
+    if (bitCount <= 8) {
+        // The table with light grey replaced, and no index beyond it (it would be drawn
+        // from outside the table).
+        image = image.convertToFormat(QImage::Format_Indexed8);
+        image.setColorTable(QList<QRgb>(table.begin(), table.end()));
+        for (int y = 0; y < image.height(); ++y) {
+            uchar* line = image.scanLine(y);
+            for (int x = 0; x < image.width(); ++x) {
+                if (line[x] >= colours) {
+                    line[x] = 0;
                 }
             }
         }
+    } else {
+        image = image.convertToFormat(QImage::Format_RGB32);
+    }
+    if (colours) {
+        palette_ = table;
     }
     image_ = image;
     width_ = width;

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -28,7 +28,13 @@ TEST_F(NoaaViewerTest, MissingFileSaysNoDataAvailable) {
     EXPECT_EQ(viewer.m_fileText, "No data available");
     EXPECT_EQ(viewer.Edit()->toPlainText(), "No data available");
     EXPECT_EQ(viewer.windowTitle(), "NOAA Flux Data File");
-    EXPECT_TRUE(QFontInfo(viewer.Edit()->font()).fixedPitch());
+    // NOAA's columns line up only when every character is as wide as every other; a font
+    // can be so without fontconfig flagging it fixed-pitch, so measure instead.
+    const QFontMetricsF metrics(viewer.Edit()->font());
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    for (const char c : std::string(" -0123456789iIlW.:#")) {
+        EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char(c)), width) << c;
+    }
 }
 
 TEST_F(NoaaViewerTest, ShowsTheFirstLinesAndReshowsThemOnFocus) {

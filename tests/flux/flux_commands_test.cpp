@@ -11,8 +11,11 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
+#include <unistd.h>
 
 namespace qlr::test_support {
 namespace {
@@ -41,7 +44,8 @@ QByteArray Table(const std::vector<std::vector<const char*>>& cellsByKey,
                  const char* issued = "2007 Dec 15 1430 UTC") {
     const char* keys[] = {"1415", "2695", "2800", "4995", "8800", "15400"};
     const int offsets[] = {8, 19, 30, 41, 63};
-    QByteArray text = QByteArray(":Product: indices\n:Issued: ") + issued + "\n#\n";
+    QByteArray text =
+        QByteArray(":Product: indices\n:Issued: ") + issued + "\n:Solar_Radio_Flux: 2007 Dec 15\n";
     for (std::size_t k = 0; k < cellsByKey.size(); ++k) {
         QByteArray row(80, ' ');
         const QByteArray key(keys[k]);
@@ -67,13 +71,13 @@ protected:
         QDir::setCurrent(folder.path());
         server.Route("/curind.txt", {200, Fixture("curind-2025-12-19.txt")});
         downloader.SetUrlSource([this] { return url; });
-        downloader.SetTimeoutSource([this] { return timeoutSeconds; });
+        downloader.SetTimeoutSource([this] { return timeoutSetting; });
         FormTest::SetUp();
     }
     void TearDown() override { QDir::setCurrent(previousFolder); }
 
     QString url = server.Url("/curind.txt");
-    int timeoutSeconds = 5;
+    QVariant timeoutSetting = 5;
 
     std::vector<std::string> FluxFields() const {
         std::vector<std::string> texts;
@@ -194,40 +198,190 @@ TEST_F(FluxCommandsTest, CopyIsKeptOnlyOnceTheMainValuesWereFoundAcrossObservato
     EXPECT_EQ(view->m_flux.m_fluxPresent, (std::array<bool, 4>{false, false, false, false}));
 }
 
-TEST_F(FluxCommandsTest, FailedDownloadsLeaveEverythingAsItWas) {
+TEST_F(FluxCommandsTest, FailedDownloadsSayWhyAndLeaveEverythingAsItWas) {
     struct Row {
         const char* what;
         HttpTestServer::Response response;
+        std::string reason; // beneath the message, and in the status log
     };
     const QByteArray body = Fixture("curind-2025-12-25.txt");
+    const QByteArray html = "<html><body>Please sign in to use this network</body></html>";
     const Row rows[] = {
-        {"404", {404, "missing"}},
-        {"500", {500, "oops"}},
-        {"empty body", {200, ""}},
-        {"stalls mid-body", {200, body, HttpTestServer::Mode::StallMidBody}},
-        {"closes mid-body", {200, body, HttpTestServer::Mode::CloseMidBody}},
-        {"larger than 1 MiB", {200, QByteArray(2 * 1024 * 1024, 'x')}},
+        {"404", {404, "missing"}, "HTTP 404 Not Found"},
+        {"500", {500, "oops"}, "HTTP 500 Internal Server Error"},
+        {"empty body", {200, ""}, "empty answer"},
+        {"stalls mid-body", {200, body, HttpTestServer::Mode::StallMidBody}, "timed out after 1 s"},
+        {"trickles past the deadline",
+         {200, body, HttpTestServer::Mode::Trickle},
+         "timed out after 1 s"},
+        {"closes mid-body",
+         {200, body, HttpTestServer::Mode::CloseMidBody},
+         "the connection was closed before the answer was complete"},
+        {"resets mid-body", {200, body, HttpTestServer::Mode::ResetMidBody}, ""},
+        {"larger than 1 MiB",
+         {200, QByteArray(2 * 1024 * 1024, 'x')},
+         "the answer is over 1 MiB: not the indices file"},
+        {"chunked, over 1 MiB",
+         {200, QByteArray(2 * 1024 * 1024, 'x'), HttpTestServer::Mode::Chunked},
+         "the answer is over 1 MiB: not the indices file"},
+        {"an HTML page", {200, html}, "not a current-indices file"},
+        {"redirect loop",
+         {302, "", HttpTestServer::Mode::Whole, server.Url("/loop").toLatin1()},
+         "too many redirects"},
     };
-    timeoutSeconds = 1;
+    timeoutSetting = 1;
     for (const Row& row : rows) {
         SetUp(); // a fresh form; the folder stays
         WriteFile("noaadata.txt", Fixture("curind-2025-12-19.txt"));
         messages.Clear();
         server.Route("/bad", row.response);
+        server.Route("/loop",
+                     {302, "", HttpTestServer::Mode::Whole, server.Url("/bad").toLatin1()});
         url = server.Url("/bad");
         Type(idc::kFlux1415, "55");
-        const std::string statusBefore = StatusField();
 
         Click(idc::kGetFlux);
-        EXPECT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"}) << row.what;
+        ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"}) << row.what;
+        const std::string shown = messages.shown()[0].informative;
+        if (row.reason.empty()) {
+            EXPECT_FALSE(shown.empty()) << row.what;
+        } else {
+            EXPECT_EQ(shown, row.reason) << row.what;
+        }
         EXPECT_EQ(ReadFile("noaadata.txt"), Fixture("curind-2025-12-19.txt")) << row.what;
         EXPECT_EQ(QDir().entryList(QDir::Files).size(), 1) << row.what << ": no temporary file";
         EXPECT_FALSE(view->m_flux.m_fluxDownloaded) << row.what;
         EXPECT_EQ(Edit(idc::kFlux1415)->text(), "55") << row.what;
-        EXPECT_EQ(StatusField(), statusBefore) << row.what << ": the log as it was";
-        EXPECT_EQ(FirstStatusLine(), "Going to NOAA website for current Flux data [14:30:07]")
-            << "the button's line stays in the log";
+        EXPECT_TRUE(LogStartsWith("Solar flux not updated: " + shown +
+                                  " [14:30:07]\r\n"
+                                  "Going to NOAA website for current Flux data [14:30:07]\r\n"))
+            << row.what << ": " << view->m_log.Text();
+        EXPECT_EQ(StatusField().substr(0, 24), "Solar flux not updated: ") << row.what;
     }
+}
+
+TEST_F(FluxCommandsTest, AnAnswerOfExactlyOneMebibyteIsAccepted) {
+    QByteArray body = Fixture("curind-2025-12-25.txt");
+    body += QByteArray(1024 * 1024 - body.size(), '#');
+    ASSERT_EQ(body.size(), 1024 * 1024);
+    for (const HttpTestServer::Mode mode :
+         {HttpTestServer::Mode::Whole, HttpTestServer::Mode::Chunked}) {
+        QFile::remove("noaadata.txt");
+        server.Route("/big", {200, body, mode});
+        url = server.Url("/big");
+        Click(idc::kGetFlux);
+        EXPECT_TRUE(messages.shown().empty());
+        EXPECT_EQ(ReadFile("noaadata.txt"), body);
+    }
+}
+
+TEST_F(FluxCommandsTest, NothingListeningIsConnectionRefused) {
+    quint16 port = 0;
+    {
+        HttpTestServer closed; // listens, then goes away: its port is free again
+        port = static_cast<quint16>(QUrl(closed.Url("/")).port());
+    }
+    url = QStringLiteral("http://127.0.0.1:%1/curind.txt").arg(port);
+    Click(idc::kGetFlux);
+    ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"});
+    EXPECT_EQ(messages.shown()[0].informative, "connection refused");
+}
+
+TEST_F(FluxCommandsTest, TimeOutSettingsOutsideTheRangeFallBackToThirtySeconds) {
+    for (const QVariant& setting :
+         {QVariant(3000000), QVariant(4294968), QVariant(0), QVariant(QStringLiteral("soon"))}) {
+        SetUp();
+        messages.Clear();
+        timeoutSetting = setting;
+        Click(idc::kGetFlux);
+        EXPECT_TRUE(messages.shown().empty()) << setting.toString().toStdString();
+        EXPECT_EQ(ReadFile("noaadata.txt"), Fixture("curind-2025-12-19.txt"));
+        EXPECT_NE(view->m_log.Text().find("noaa/timeout_s = \"" + setting.toString().toStdString() +
+                                          "\" is not a number of seconds from 1 to 3600: using 30"),
+                  std::string::npos)
+            << view->m_log.Text();
+    }
+    // A stalled answer with the fallback would take 30 s; a valid setting is used as given.
+    timeoutSetting = QStringLiteral("1");
+    server.Route("/slow",
+                 {200, Fixture("curind-2025-12-25.txt"), HttpTestServer::Mode::StallMidBody});
+    url = server.Url("/slow");
+    messages.Clear();
+    Click(idc::kGetFlux);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].informative, "timed out after 1 s");
+}
+
+TEST_F(FluxCommandsTest, FilesThatCannotBeWrittenAreSaidWithTheSystemsReason) {
+    // A folder where noaadata.txt should be: the download cannot be kept.
+    ASSERT_TRUE(QDir().mkdir("noaadata.txt"));
+    Click(idc::kGetFlux);
+    ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"});
+    EXPECT_EQ(messages.shown()[0].informative, "noaadata.txt could not be written: Is a directory");
+    EXPECT_FALSE(view->m_flux.m_fluxDownloaded);
+    ASSERT_TRUE(QDir().rmdir("noaadata.txt"));
+
+    // A folder where noaalast.txt should be: the fields are filled, the log says why no
+    // copy was kept.
+    messages.Clear();
+    ASSERT_TRUE(QDir().mkdir("noaalast.txt"));
+    Click(idc::kLearmonth + 1); // San Vito finds the four main values
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(FluxFields(), (Texts{" 78", "101", nd, "114", "273", "528"}));
+    EXPECT_NE(
+        view->m_log.Text().find("noaalast.txt could not be written: Is a directory [14:30:07]"),
+        std::string::npos)
+        << view->m_log.Text();
+    EXPECT_EQ(QDir().entryList(QDir::Files), QStringList{"noaadata.txt"}) << "no temporary file";
+}
+
+TEST_F(FluxCommandsTest, ReadOnlyWorkingFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: folder permissions are not enforced for root";
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    Click(idc::kGetFlux);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"});
+    EXPECT_EQ(messages.shown()[0].informative,
+              "noaadata.txt could not be written: Permission denied");
+}
+
+TEST_F(FluxCommandsTest, CertificatesAreCheckedAndHttpsNeverFallsBackToHttp) {
+    const SelfSignedCertificate tls = SelfSignedCertificate::Make();
+    if (tls.certificate.isNull()) {
+        GTEST_SKIP() << "openssl could not make a test certificate";
+    }
+    HttpTestServer secure(tls.certificate, tls.key);
+    secure.Route("/curind.txt", {200, Fixture("curind-2025-12-25.txt")});
+    secure.Route("/down",
+                 {302, "", HttpTestServer::Mode::Whole, server.Url("/curind.txt").toLatin1()});
+
+    url = secure.Url("/curind.txt");
+    Click(idc::kGetFlux);
+    ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"}) << "an untrusted certificate";
+    EXPECT_EQ(messages.shown()[0].informative.rfind("certificate problem: ", 0), 0u)
+        << messages.shown()[0].informative;
+    EXPECT_FALSE(QFile::exists("noaadata.txt"));
+
+    // Trusted, the same server serves the file, and a redirect down to http is refused.
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    QSslConfiguration trusting = before;
+    trusting.addCaCertificate(tls.certificate);
+    QSslConfiguration::setDefaultConfiguration(trusting);
+    messages.Clear();
+    Click(idc::kGetFlux);
+    EXPECT_TRUE(messages.shown().empty()) << messages.shown()[0].informative;
+    EXPECT_EQ(ReadFile("noaadata.txt"), Fixture("curind-2025-12-25.txt"));
+
+    messages.Clear();
+    url = secure.Url("/down");
+    Click(idc::kGetFlux);
+    QSslConfiguration::setDefaultConfiguration(before);
+    ASSERT_EQ(messages.Texts(), Texts{"Can't reach NOAA website"});
+    EXPECT_EQ(messages.shown()[0].informative, "a redirect from https to http was refused");
+    EXPECT_EQ(server.Hits("/curind.txt"), 0);
+    EXPECT_EQ(ReadFile("noaadata.txt"), Fixture("curind-2025-12-25.txt"));
 }
 
 TEST_F(FluxCommandsTest, RedirectsAreFollowedAndOtherSchemesRefused) {
@@ -250,7 +404,7 @@ TEST_F(FluxCommandsTest, CancelInTheProgressDialogIsAFailure) {
     server.Route("/slow",
                  {200, Fixture("curind-2025-12-25.txt"), HttpTestServer::Mode::StallMidBody});
     url = server.Url("/slow");
-    timeoutSeconds = 20;
+    timeoutSetting = 20;
     bool sawProgress = false;
     auto* poll = new QTimer(view.get());
     QObject::connect(poll, &QTimer::timeout, [&sawProgress, poll] {

@@ -160,12 +160,46 @@ TEST(ParseFluxFile, EachObservatoryReadsItsOwnColumnAndTheFiveDigitRowIsShifted)
     }
 }
 
-TEST(ParseFluxFile, OnlyTheFirstOccurrenceOfAKeyCounts) {
-    // "2800" first occurs inside a longer number in the header, 8 characters before "777".
-    std::string text = ":Product\n:Issued: x\n# ref 12800    777 end\n";
-    text += Table({{"100"}, {"100"}, {"555"}}).substr(std::strlen(kHeader));
-    const FluxReading r = Parse(text, kStationLearmonth);
-    EXPECT_EQ(r.entries[2].text, "777") << "read at the earlier place, not the table row";
+TEST(ParseFluxFile, KeysAreFoundOnlyAsRowLabels) {
+    // Each text puts an earlier occurrence of a key before the table, where a search for
+    // the first occurrence would read it; the row label is what counts.
+    struct Row {
+        const char* what;
+        std::string before; // lines between line 2 and the table
+        std::string issued;
+    };
+    const Row rows[] = {
+        {"issue time", "", ":Issued: 2025 Dec 19 1415 UTC\n"},
+        {"inside a longer number", "# ref 12800    777 end\n", ":Issued: x\n"},
+        {"comment line", "# 2695    888    888    888\n", ":Issued: x\n"},
+        {"label followed by a letter", "4995x   999\n", ":Issued: x\n"},
+        {"many zeros before a key", std::string(100000, '0') + "8800    999\n", ":Issued: x\n"},
+    };
+    const std::string table =
+        Table({{"100"}, {"120"}, {"125"}, {"150"}, {"250"}, {"550"}}).substr(std::strlen(kHeader));
+    for (const Row& row : rows) {
+        const std::string text = ":Product\n" + row.issued + row.before + table;
+        EXPECT_EQ(Texts(Parse(text, kStationLearmonth)),
+                  (std::vector<std::string>{"100", "120", "125", "150", "250", "550"}))
+            << row.what;
+    }
+    // A label indented by blanks or a tab is still a label.
+    EXPECT_EQ(Parse(":P\n:I\n\t2800    321\n", kStationLearmonth).entries[2].text, "321");
+    EXPECT_EQ(Parse(":P\n:I\n  2800    321\n", kStationLearmonth).entries[2].text, "321");
+}
+
+TEST(ParseFluxFile, AWindowBeyondTheEndOfItsRowIsNoData) {
+    // San Vito's column lies past the end of the 2695 row; the next row must not be read.
+    const std::string text = std::string(kHeader) + Row("1415", {"101", "102"}) + "2695    182\n" +
+                             Row("2800", {"  1", "  1", "  1"});
+    const FluxReading r = Parse(text, kStationSanVito);
+    EXPECT_EQ(r.entries[0].text, "102");
+    EXPECT_EQ(r.entries[1].text, "no data");
+    EXPECT_EQ(r.entries[1].value, 0);
+    EXPECT_FALSE(r.entries[1].found);
+    // A row that ends exactly after the window still has its value.
+    EXPECT_EQ(Parse(":P\n:I\n 2695    182\n", kStationLearmonth).entries[1].text, "182");
+    EXPECT_EQ(Parse(":P\n:I\n 2695    18\n", kStationLearmonth).entries[1].text, "no data");
 }
 
 TEST(ParseFluxFile, ValuesOfFourDigitsAreReadWhole) {
@@ -181,6 +215,11 @@ TEST(ParseFluxFile, ValuesOfFourDigitsAreReadWhole) {
     EXPECT_EQ(r.entries[5].text, "10500");
     EXPECT_EQ(r.entries[5].value, 10500);
     EXPECT_EQ(r.entries[3].text, "150") << "three-digit values read as before";
+
+    // Digits that run back to the key stop after it: the key is never part of a value.
+    const FluxReading run = Parse(":P\n:I\n8800 1234567\n", kStationLearmonth);
+    EXPECT_EQ(run.entries[4].text, "123456");
+    EXPECT_EQ(run.entries[4].value, 123456);
 }
 
 TEST(ParseFluxFile, TimeStampFromLineTwo) {

@@ -117,6 +117,63 @@ TEST_F(BitmapTest, MissingOrDamagedPicturesLeaveNoBitmap) {
     EXPECT_FALSE(bitmap.LoadDib(compressed, true));
 }
 
+// A 2 x 2 picture of direct colours, all red, with a colour table of the given size in
+// front of the bits (a header may count colours even without needing them).
+QByteArray RedDirectDib(quint16 bitCount, quint32 usedColours) {
+    const int stride = ((2 * bitCount + 31) / 32) * 4;
+    QByteArray dib(40 + 4 * static_cast<int>(usedColours) + 2 * stride, '\0');
+    Put32(dib, 0, 40);
+    Put32(dib, 4, 2);
+    Put32(dib, 8, 2);
+    Put16(dib, 12, 1);
+    Put16(dib, 14, bitCount);
+    Put32(dib, 32, usedColours);
+    const int bits = 40 + 4 * static_cast<int>(usedColours);
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 2; ++x) {
+            dib[bits + row * stride + x * (bitCount / 8) + 2] = char(255); // blue, green, red
+        }
+    }
+    return dib;
+}
+
+TEST_F(BitmapTest, DirectColourPicturesWithAColourCountKeepTheirPixels) {
+    for (const quint16 bits : {quint16(24), quint16(32)}) {
+        for (const quint32 used : {0u, 2u, 8u}) {
+            CWzdBitmap bitmap;
+            ASSERT_TRUE(bitmap.LoadDib(RedDirectDib(bits, used), true)) << bits << " " << used;
+            EXPECT_EQ(bitmap.Image().size(), QSize(2, 2));
+            for (int y = 0; y < 2; ++y) {
+                for (int x = 0; x < 2; ++x) {
+                    EXPECT_EQ(bitmap.Image().pixel(x, y) & 0xFFFFFF, 0xFF0000u)
+                        << bits << " bits, " << used << " colours";
+                }
+            }
+            EXPECT_EQ(bitmap.Palette().has_value(), used != 0);
+        }
+    }
+}
+
+TEST_F(BitmapTest, AbsurdHeadersAreRefused) {
+    struct Row {
+        const char* what;
+        int offset;
+        quint32 value;
+    };
+    const Row rows[] = {
+        {"huge width", 4, 0x40000000u},           {"huge height", 8, 0x7FFFFFFFu},
+        {"most negative height", 8, 0x80000000u}, {"huge header size", 0, 0xFFFFFFF0u},
+        {"huge colour count", 32, 0xFFFFFFFFu},   {"zero width", 4, 0u},
+    };
+    for (const Row& row : rows) {
+        QByteArray dib = RedDirectDib(24, 0);
+        Put32(dib, row.offset, row.value);
+        CWzdBitmap bitmap;
+        EXPECT_FALSE(bitmap.LoadDib(dib, true)) << row.what;
+        EXPECT_TRUE(bitmap.IsNull()) << row.what;
+    }
+}
+
 TEST_F(BitmapTest, LoadsFromAFile) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("grey.bmp"));

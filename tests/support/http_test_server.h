@@ -1,15 +1,18 @@
 #pragma once
 
-// A real HTTP server on 127.0.0.1 for download tests: serves fixed answers per path and
-// can misbehave on purpose (stall mid-body, close mid-body, redirect).
+// A real HTTP(S) server on 127.0.0.1 for download tests: serves fixed answers per path and
+// can misbehave on purpose (stall, close or reset mid-body, trickle, stream chunks).
 
 #include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QString>
 #include <QTcpServer>
+#include <memory>
 
 class QTcpSocket;
 
@@ -17,7 +20,14 @@ namespace qlr::test_support {
 
 class HttpTestServer : public QObject {
 public:
-    enum class Mode { Whole, StallMidBody, CloseMidBody };
+    enum class Mode {
+        Whole,
+        StallMidBody, // half the body, then silence with the connection open
+        CloseMidBody, // half the body, then an orderly close
+        ResetMidBody, // half the body, then a reset
+        Trickle,      // one byte every 100 ms, never silent for long
+        Chunked,      // chunked transfer coding, no length announced
+    };
     struct Response {
         Response(int status = 200, QByteArray body = {}, Mode mode = Mode::Whole,
                  QByteArray location = {})
@@ -29,6 +39,8 @@ public:
     };
 
     HttpTestServer();
+    // HTTPS with this certificate and key.
+    HttpTestServer(const QSslCertificate& certificate, const QSslKey& key);
     ~HttpTestServer() override;
 
     QString Url(const QString& path) const;
@@ -36,14 +48,24 @@ public:
     int Hits(const QString& path) const { return hits_.value(path); }
 
 private:
+    void Listen();
     void OnConnection();
     void Answer(QTcpSocket* socket, const QString& path);
 
-    QTcpServer server_;
+    std::unique_ptr<QTcpServer> server_;
+    bool tls_ = false;
     QMap<QString, Response> routes_;
     QMap<QString, int> hits_;
     QMap<QTcpSocket*, QByteArray> requests_;
     QList<QPointer<QTcpSocket>> stalled_;
+};
+
+// A self-signed certificate for 127.0.0.1, made with openssl in a temporary folder; null
+// when openssl is not there.
+struct SelfSignedCertificate {
+    QSslCertificate certificate;
+    QSslKey key;
+    static SelfSignedCertificate Make();
 };
 
 } // namespace qlr::test_support
