@@ -33,6 +33,10 @@ float ParseDecimalOption(std::string_view option, const std::string& text) {
     if (!value || !OnlyBlanksFrom(text, used)) {
         throw UsageError(Quoted(option, text, "a number"));
     }
+    // inf, nan and numbers beyond the 32-bit float (1e39) cannot be a measurement.
+    if (!std::isfinite(*value)) {
+        throw UsageError(Quoted(option, text, "a finite number in the 32-bit range"));
+    }
     return *value;
 }
 
@@ -47,7 +51,7 @@ std::int32_t ParseIntegerOption(std::string_view option, const std::string& text
 
 std::string ReadWholeFile(const std::string& path) {
     std::string reason;
-    std::optional<std::string> bytes = qlr::ReadWholeFile(path, &reason);
+    std::optional<std::string> bytes = qlr::ReadWholeFile(path, &reason, kMaxInputBytes);
     if (!bytes) {
         throw FileError("cannot read " + path + ": " + reason);
     }
@@ -70,6 +74,22 @@ nlohmann::ordered_json DoubleJson(double value) {
         return nullptr;
     }
     return value;
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            out += FormatC("\\x%02x", byte);
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string Latin1ToUtf8(std::string_view text) {

@@ -30,8 +30,15 @@ struct FileError : std::runtime_error {
 float ParseDecimalOption(std::string_view option, const std::string& text);
 std::int32_t ParseIntegerOption(std::string_view option, const std::string& text);
 
+// Files the calculator reads are small (a NOAA file is about 2 kB): anything larger is
+// refused rather than read until memory runs out (/dev/zero).
+inline constexpr std::size_t kMaxInputBytes = 1024 * 1024;
+
 // The file's bytes, or FileError naming the file and the system's reason.
 std::string ReadWholeFile(const std::string& path);
+
+// Text for one line of a terminal: control characters (and the backslash) escaped.
+std::string Printable(std::string_view text);
 
 // The index of value among the option's names, or UsageError listing them.
 template <std::size_t N>

@@ -43,11 +43,12 @@ int RunFlux(const FluxOptions& o) {
     std::cout << "Station: " << StationName(station) << '\n';
     for (std::size_t i = 0; i < kFluxCount; ++i) {
         const FluxEntry& entry = reading.entries[i];
+        // Texts are written whole, a NUL byte included.
+        std::cout << FormatC("%5d MHz  ", kFluxFrequenciesMHz[i]);
         if (entry.found) {
-            std::cout << FormatC("%5d MHz  \"%s\"  %d\n", kFluxFrequenciesMHz[i],
-                                 entry.text.c_str(), entry.value);
+            std::cout << '"' << entry.text << '"' << FormatC("  %d\n", entry.value);
         } else {
-            std::cout << FormatC("%5d MHz  %s\n", kFluxFrequenciesMHz[i], entry.text.c_str());
+            std::cout << entry.text << '\n';
         }
     }
     return kExitOk;

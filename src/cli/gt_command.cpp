@@ -8,11 +8,13 @@
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
 #include "report/formula_appendix.h"
+#include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -92,10 +94,25 @@ void RequirePositive(const char* option, const std::string& text, double value, 
     }
 }
 
+// Years the Cass-A decline is computed for; outside them the year is a typing error.
+constexpr std::int32_t kMinYear = 1900;
+constexpr std::int32_t kMaxYear = 9999;
+
 UtcStamp Now() {
     UtcStamp stamp;
     stamp.UpdateUtcStamp(SystemClock());
     return stamp;
+}
+
+// Text that a report line shows must stay on its line: a line break could forge report
+// lines such as "End of Test".
+void RequireOneLine(const char* option, const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            throw UsageError(std::string(option) + ": '" + text +
+                             "' contains a line break or another control character");
+        }
+    }
 }
 
 // What the form insists on before a test is calculated, needed here for the entry.
@@ -107,6 +124,7 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
             throw UsageError(std::string(option) + " is required with --report");
         }
     }
+    RequireOneLine("--antenna-id", o.antennaId);
     setup.m_antennaId = o.antennaId;
     setup.m_polarization = static_cast<std::uint8_t>(
         Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));
@@ -119,14 +137,13 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
 void AddToReport(const std::string& file, const TestSetup& setup, const ComputationState& state,
                  const std::string& fluxFileTime) {
     const std::string entry = TestEntry(setup, state, Now().Text(), fluxFileTime);
-    std::string reason;
     const std::filesystem::path path(file);
-    const bool ok =
-        std::filesystem::exists(path)
-            ? AppendToFile(path, entry, &reason)
-            : CreateNewFile(path, ReportHeader(path.filename().string()) + entry, &reason);
-    if (!ok) {
-        throw FileError("cannot write " + file + ": " + reason);
+    FileWrite written = CreateReportFile(path, ReportHeader(path.filename().string()), entry);
+    if (!written.ok && written.error == EEXIST) {
+        written = AppendToFile(path, entry); // an existing report, whatever its header
+    }
+    if (!written.ok) {
+        throw FileError("cannot write " + file + ": " + written.reason);
     }
 }
 
@@ -194,9 +211,9 @@ void AddCloseOutCommand(CLI::App& app, std::string& file) {
 }
 
 int RunCloseOut(const std::string& file) {
-    std::string reason;
-    if (!AppendToFile(file, FormulaAppendix(), &reason)) {
-        throw FileError("cannot write " + file + ": " + reason);
+    const FileWrite written = AppendToFile(file, FormulaAppendix());
+    if (!written.ok) {
+        throw FileError("cannot write " + file + ": " + written.reason);
     }
     return kExitOk;
 }
@@ -215,7 +232,12 @@ int RunGt(const GtOptions& o) {
     setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
     setup.m_station = StationFromOption(o.station);
     const std::int32_t year = o.year.empty() ? Now().Year() : ParseIntegerOption("--year", o.year);
+    if (year < kMinYear || year > kMaxYear) {
+        throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
+                         " to " + std::to_string(kMaxYear));
+    }
     if (!o.report.empty()) {
+        RequireOneLine("--report", o.report); // line 3 of a new report names the file
         ReadReportOptions(o, setup);
     }
 
@@ -229,6 +251,11 @@ int RunGt(const GtOptions& o) {
     if (source == kSourceMoon && !(setup.m_moonFraction >= 0 && setup.m_moonFraction <= 1)) {
         throw UsageError("--moon-fraction: '" + o.moonFraction +
                          "': the G/T is not defined for a Moon fraction outside 0 to 1");
+    }
+
+    // The form warns before it checks the flux.
+    if (setup.m_elevation <= msg::kLowElevationDeg) {
+        std::cerr << "quillary-cli: warning: " << msg::kLowElevation << '\n';
     }
 
     ComputationState state;
@@ -258,10 +285,6 @@ int RunGt(const GtOptions& o) {
         }
     }
 
-    if (setup.m_elevation <= msg::kLowElevationDeg) {
-        std::cerr << "quillary-cli: warning: " << msg::kLowElevation << '\n';
-    }
-
     GtResult result;
     if (source == kSourceSolar) {
         const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
@@ -275,7 +298,8 @@ int RunGt(const GtOptions& o) {
     }
 
     if (!o.report.empty()) {
-        state.m_gt = result.gt;
+        // The form writes the G/T as it reads it back from its six-digit field.
+        state.m_gt = ReadDecimal(ShowDecimal(result.gt)).value_or(result.gt);
         state.m_beamFactor = result.beamFactor;
         AddToReport(o.report, setup, state, fluxTimeStamp);
     }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "quillary-cli: " << e.what() << '\n';
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
         return kExitBadInput;
     }
 
@@ -50,10 +50,17 @@ int main(int argc, char** argv) {
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {
-        std::cerr << "quillary-cli: " << e.what() << '\n';
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
         return kExitBadInput;
     } catch (const FileError& e) {
-        std::cerr << "quillary-cli: " << e.what() << '\n';
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        return kExitUnreadable;
+    } catch (const std::exception& e) {
+        // The last resort: whatever else went wrong is still one line and a status.
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        return kExitUnreadable;
+    } catch (...) {
+        std::cerr << "quillary-cli: unexpected failure\n";
         return kExitUnreadable;
     }
 }

@@ -17,27 +17,38 @@
 
 namespace qlr {
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* reason) {
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string* reason,
+                                         std::size_t maxBytes) {
     errno = 0;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.string().c_str(), "rb"),
-                                                         &std::fclose);
-    const auto fail = [reason]() -> std::optional<std::string> {
+#ifdef _WIN32
+    std::FILE* opened = _wfopen(path.c_str(), L"rb");
+#else
+    std::FILE* opened = std::fopen(path.c_str(), "rb");
+#endif
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(opened, &std::fclose);
+    const auto fail = [reason](const std::string& why) -> std::optional<std::string> {
         if (reason) {
-            *reason = std::strerror(errno ? errno : EIO);
+            *reason = why;
         }
         return std::nullopt;
     };
     if (!file) {
-        return fail();
+        return fail(std::strerror(errno ? errno : EIO));
     }
     std::string bytes;
     char buffer[65536];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+        if (got > maxBytes - bytes.size()) {
+            constexpr std::size_t kMiB = 1024 * 1024;
+            return fail(maxBytes % kMiB == 0
+                            ? "the file is over " + std::to_string(maxBytes / kMiB) + " MiB"
+                            : "the file is over " + std::to_string(maxBytes) + " bytes");
+        }
         bytes.append(buffer, got);
     }
     if (std::ferror(file.get())) {
-        return fail();
+        return fail(std::strerror(errno ? errno : EIO));
     }
     return bytes;
 }

@@ -84,6 +84,8 @@ public:
     void OnAddTestToReport();
     void OnCloseOutTestReport();
     void OnViewReport();
+    // Starts the editor on file; says so when none could be started.
+    void OpenInEditor(const QString& file);
 
     // State, under the names the rest of the program uses.
     TestSetup m_test;

@@ -9,6 +9,7 @@
 #include "report/report_text.h"
 #include "shaded_edit.h"
 
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace qlr {
@@ -18,7 +19,8 @@ namespace {
 constexpr char kReportFilter[] = "QRP Files (*.qrp)";
 
 std::string FailureText(const TestReport::WriteResult& result) {
-    return msg::kCannotWriteReport + result.file + ": " + result.reason;
+    return msg::kCannotWriteReport + result.file + ": " + result.reason +
+           (result.missing ? msg::kReportGoneStartsNew : "");
 }
 
 } // namespace
@@ -64,11 +66,15 @@ void CQLRView::OnCloseOutTestReport() {
     PostStatus(msg::kClosingReport);
     UpdateData(false);
     const TestReport::WriteResult written = m_report.CloseOut();
-    m_closeOutButton->setEnabled(false);
-    m_addTestButton->setEnabled(false);
-    m_viewReportButton->setEnabled(false);
+    if (!m_report.m_reportOpen) {
+        m_closeOutButton->setEnabled(false);
+        m_addTestButton->setEnabled(false);
+        m_viewReportButton->setEnabled(false);
+    }
     if (!written.ok) {
-        m_messages.Show(FailureText(written), platform::MbButtons::Ok);
+        m_messages.Show(m_report.m_reportOpen ? FailureText(written) + msg::kReportStaysOpen
+                                              : FailureText(written),
+                        platform::MbButtons::Ok);
     }
 }
 
@@ -77,7 +83,16 @@ void CQLRView::OnViewReport() {
         m_messages.Show(msg::kNoReport, platform::MbButtons::Ok);
         return;
     }
-    m_editor.Open(QString::fromStdString(m_report.ViewTarget()));
+    OpenInEditor(QString::fromStdString(m_report.ViewTarget()));
+}
+
+void CQLRView::OpenInEditor(const QString& file) {
+    const platform::EditorLauncher::Started started = m_editor.Open(file);
+    if (!started.ok) {
+        m_messages.Show(platform::kEditorNotStarted + started.editor.toStdString() + " on " +
+                            file.toStdString(),
+                        platform::MbButtons::Ok);
+    }
 }
 
 // Any report, also one in another folder (passed with its full path); new reports are
@@ -86,7 +101,8 @@ void CQLRView::OnOpenPreviousTestReport() {
     const auto chosen = m_files.GetOpenFileName(QStringLiteral("Open previous test report"),
                                                 QString(), QString::fromLatin1(kReportFilter));
     if (chosen) {
-        m_editor.Open(*chosen);
+        // A name typed without its extension means the report of that name.
+        OpenInEditor(QFileInfo(*chosen).suffix().isEmpty() ? *chosen + kReportExtension : *chosen);
     }
 }
 

@@ -9,17 +9,19 @@
 
 namespace qlr::platform {
 
-void QtEditorLauncher::Open(const QString& file) {
+EditorLauncher::Started QtEditorLauncher::Open(const QString& file) {
     const QString path = QFileInfo(file).absoluteFilePath();
     const QString editor = settings::ReportEditor();
     if (!editor.isEmpty()) {
-        QProcess::startDetached(editor, {path});
-        return;
+        return {QProcess::startDetached(editor, {path}), editor};
     }
 #if defined(Q_OS_WIN)
-    QProcess::startDetached(QStringLiteral("notepad.exe"), {path});
+    const QString notepad = QStringLiteral("notepad.exe");
+    return {QProcess::startDetached(notepad, {path}), notepad};
 #else
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path)); // xdg-open on Linux desktops
+    // xdg-open on Linux desktops
+    return {QDesktopServices::openUrl(QUrl::fromLocalFile(path)),
+            QStringLiteral("the desktop's default application")};
 #endif
 }
 

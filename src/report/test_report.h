@@ -20,14 +20,21 @@ inline constexpr char kTestDataAdded[] = "Test data added to report file ";
 inline constexpr char kClosingReport[] = "Closing test report and started a new test report ";
 // Followed by the file's name, ": " and the system's reason.
 inline constexpr char kCannotWriteReport[] = "Cannot write the report file ";
+// After that reason, when the open report was removed meanwhile.
+inline constexpr char kReportGoneStartsNew[] =
+    " The report is gone: Close Out Test Report starts a new report.";
+// After that reason, when the appendix could not be written.
+inline constexpr char kReportStaysOpen[] =
+    " The report stays open: free space (or solve the problem) and close it out again.";
 } // namespace msg
 
 class TestReport {
 public:
     struct WriteResult {
         bool ok = true;
-        std::string file;   // the file it tried
-        std::string reason; // the system's reason when it failed
+        bool missing = false; // the open report no longer exists
+        std::string file;     // the file it tried
+        std::string reason;   // the system's reason when it failed
     };
 
     explicit TestReport(std::filesystem::path folder = ".") : m_folder(std::move(folder)) {}
@@ -37,30 +44,26 @@ public:
     std::string BeginEntry(const UtcStamp& stamp);
     // Writes the entry (behind the header for a new report) and marks a report as existing.
     WriteResult AddEntry(const std::string& entry);
-    // Appends the formula appendix to the open report and closes it.
+    // Appends the formula appendix to the open report and closes it. When the appendix
+    // cannot be written the report stays open, so that it can be completed later; a report
+    // that no longer exists is closed (the next test starts a new one).
     WriteResult CloseOut();
     // The file "View Report" shows: the open report, else the last name formed.
     std::string ViewTarget() const { return m_reportOpen ? m_reportPath : m_reportName; }
 
-    // Creates m_reportName (never over an existing file) or appends to m_reportPath.
+    // Creates m_reportName (never over another file; after the header when another writer
+    // created the same report first) or appends to m_reportPath.
     WriteResult WriteReport();
 
     bool m_reportOpen = false;
     bool m_reportExists = false;
     std::string m_reportName;
     std::string m_reportPath;
-    std::string m_reportText;
+    std::string m_reportText;   // what the next write adds, header excluded
+    std::string m_reportHeader; // the header a new report starts with; empty when open
 
 private:
     std::filesystem::path m_folder;
 };
-
-// Appends bytes to an existing file; false with the reason when it is missing or cannot
-// be written.
-bool AppendToFile(const std::filesystem::path& path, const std::string& bytes, std::string* reason);
-// Creates a new file with the bytes; false (and nothing touched) when the name is taken or
-// the file cannot be made.
-bool CreateNewFile(const std::filesystem::path& path, const std::string& bytes,
-                   std::string* reason);
 
 } // namespace qlr

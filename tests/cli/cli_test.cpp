@@ -183,6 +183,22 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
         {"flux", "FILE"},
         {"", "subcommand"},
         {"flux " + file + " --station nowhere", "--station: 'nowhere'"},
+        // Numbers no measurement can have, and years that are typing errors.
+        {"gt --source moon --delta inf", "--delta: 'inf'"},
+        {"gt --source moon --delta 1e39", "--delta: '1e39'"},
+        {"gt --source moon --delta 1 --size -inf", "--size: '-inf'"},
+        {"gt --source moon --delta 1 --bf-prime nan", "--bf-prime: 'nan'"},
+        {"gt --source moon --delta 1 --moon-fraction nan", "--moon-fraction: 'nan'"},
+        {"gt --source cass-a --delta 1 --year -2147483648", "--year: '-2147483648'"},
+        {"gt --source cass-a --delta 1 --year 1899", "--year: '1899'"},
+        {"gt --source cass-a --delta 1 --year 10000", "--year: '10000'"},
+        // Text that would reach a report line must not break it.
+        {"gt --source moon --delta 1 --report /tmp/qlr-never.qrp --antenna-id \"$(printf "
+         "'A\\r\\nEnd of Test')\" --polarization rhcp --transmitter on",
+         "--antenna-id: 'A\\x0d\\x0aEnd of Test' contains a line break"},
+        {"gt --source moon --delta 1 --report \"$(printf '/tmp/qlr\\tnever.qrp')\" --antenna-id A "
+         "--polarization rhcp --transmitter on",
+         "--report"},
     };
     for (const Row& row : rows) {
         const Outcome o = RunCli(row.args);
@@ -193,6 +209,56 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
         EXPECT_NE(o.err.find(row.mustName), std::string::npos) << row.args << "\n" << o.err;
     }
+}
+
+TEST(CliGt, TheLowElevationWarningComesBeforeAMissingFlux) {
+    const Outcome o = RunCli("gt --source sun --delta 19 --elevation 5");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind("quillary-cli: warning: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("\nquillary-cli: --flux: no value at 1415 MHz"), std::string::npos)
+        << o.err;
+}
+
+TEST(CliFiles, ProblemsWithFilesAreOneLineAndStatusOne) {
+    struct Row {
+        std::string args;
+        std::string mustSay;
+    };
+    const std::string longName = "/tmp/" + std::string(256, 'a') + ".qrp";
+    const Row rows[] = {
+        {"gt --source moon --delta 1 --report " + longName +
+             " --antenna-id A --polarization rhcp --transmitter on",
+         "File name too long"},
+        {"close-out " + longName, "File name too long"},
+        {"flux " + longName, "File name too long"},
+        {"flux /dev/zero", "cannot read /dev/zero: the file is over 1 MiB"},
+        {"gt --source sun --delta 19 --flux-file /dev/zero", "the file is over 1 MiB"},
+        {"flux \"$(printf '/tmp/no\\nsuch')\"", "cannot read /tmp/no\\x0asuch: No such file"},
+        {"flux /tmp", "cannot read /tmp: Is a directory"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 1) << row.args << "\n" << o.err;
+        EXPECT_EQ(o.out, "") << row.args;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line: " << o.err;
+        EXPECT_NE(o.err.find(row.mustSay), std::string::npos) << row.args << "\n" << o.err;
+    }
+}
+
+TEST(CliFlux, TextsAreWrittenWholeEvenWithAZeroByte) {
+    const auto path =
+        std::filesystem::temp_directory_path() / ("qlr_nul_" + std::to_string(::getpid()) + ".txt");
+    const char text[] = ":Product\n:Issued: x\n:Solar_Radio_Flux:\n 1415    1\0"
+                        "3\n";
+    std::ofstream(path, std::ios::binary) << std::string(text, sizeof text - 1);
+    const Outcome o = RunCli("flux " + path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find(std::string(" 1415 MHz  \"1\0"
+                                     "3\"  1\n",
+                                     17)),
+              std::string::npos)
+        << o.out;
 }
 
 TEST(CliGt, CassAAcceptsAnyElevation) {
@@ -349,6 +415,54 @@ TEST_F(CliReport, AddsEntriesWithTheFormsBytesAndClosesOut) {
     const Outcome closed = RunCli("close-out " + Quoted());
     EXPECT_EQ(closed.status, 0) << closed.err;
     EXPECT_EQ(Slurp(file), expected + qlr::FormulaAppendix());
+}
+
+TEST_F(CliReport, TheGtIsWrittenAsTheFormReadsItFromItsField) {
+    // 6.46515083 as computed; the form's six-digit field holds 6.46515, which prints as
+    // 6.4651 where the computed value would print as 6.4652.
+    const Outcome o = RunCli("gt --source cass-a --delta 0.0090 --year 2026 --report " + Quoted() +
+                             " --antenna-id A --polarization rhcp --transmitter on");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(Slurp(file).find("G/T Calculation =  6.4651 dB/K\r\n"), std::string::npos)
+        << Slurp(file);
+}
+
+TEST_F(CliReport, ParallelRunsKeepEveryEntry) {
+    // Four writers at once, 25 tests each, all starting on a report that does not exist.
+    const std::string one = std::string(QLR_CLI) + " gt --source moon --delta 1 --report " +
+                            Quoted() + " --polarization rhcp --transmitter on --antenna-id W";
+    const std::string script = "for w in 1 2 3 4; do (for i in $(seq 25); do " + one +
+                               "$w-$i >/dev/null || echo failed; done) & done; wait";
+    const std::filesystem::path scriptFile = dir / "writers.sh";
+    std::ofstream(scriptFile) << script << '\n';
+    FILE* pipe = ::popen(("sh '" + scriptFile.string() + "' 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string printed;
+    char buffer[256];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        printed.append(buffer, got);
+    }
+    ::pclose(pipe);
+    EXPECT_EQ(printed, "");
+    const std::string report = Slurp(file);
+    const auto count = [&report](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = report.find(what); at != std::string::npos; at = report.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("Start of Test"), 100u);
+    EXPECT_EQ(count("End of Test"), 100u);
+    EXPECT_EQ(count("Report file name: "), 1u);
+    for (int w = 1; w <= 4; ++w) {
+        for (int i = 1; i <= 25; ++i) {
+            const std::string id =
+                "Antenna ID = W" + std::to_string(w) + "-" + std::to_string(i) + "\r\n";
+            EXPECT_EQ(count(id), 1u) << id;
+        }
+    }
 }
 
 TEST_F(CliReport, MissingReportOptionsAndUnwritableFiles) {

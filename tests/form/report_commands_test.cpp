@@ -3,6 +3,7 @@
 #include "form/form_colours.h"
 #include "form/form_fixture.h"
 #include "report/formula_appendix.h"
+#include "report/report_text.h"
 #include "report/test_report.h"
 
 #include <QDir>
@@ -191,6 +192,67 @@ TEST_F(ReportCommandsTest, AReportThatCannotBeWrittenIsSaidAndTheTestStaysPendin
     EXPECT_NE(messages.Texts()[0].find("No such file or directory"), std::string::npos);
     EXPECT_FALSE(QFile::exists("GT2007_15_143007.qrp"));
     EXPECT_EQ(view->m_calc.m_gtPending, 1);
+    EXPECT_EQ(messages.Texts()[0], "Cannot write the report file GT2007_15_143007.qrp: No such "
+                                   "file or directory The report is gone: Close Out Test Report "
+                                   "starts a new report.");
+
+    // Close Out ends the report that is gone; the next test starts a new report.
+    messages.Clear();
+    Click(idc::kCloseOut);
+    EXPECT_FALSE(view->m_report.m_reportOpen);
+    EXPECT_FALSE(Control(idc::kCloseOut)->isEnabled());
+    messages.Clear();
+    Click(idc::kCalculate);
+    Click(idc::kAddTest);
+    EXPECT_TRUE(messages.shown().empty());
+    ASSERT_EQ(Reports().size(), 1);
+    EXPECT_TRUE(
+        ReadFile(Reports()[0])
+            .startsWith(QByteArray::fromStdString(ReportHeader(Reports()[0].toStdString()))))
+        << "a new header";
+}
+
+TEST_F(ReportCommandsTest, AFailedCloseOutLeavesTheReportOpenToBeClosedAgain) {
+    CalculateMoon();
+    Click(idc::kAddTest);
+    const QByteArray before = ReadFile("GT2007_15_141210.qrp");
+    // Something that cannot be appended to stands where the report was.
+    QFile::rename("GT2007_15_141210.qrp", "kept.qrp");
+    QDir().mkdir("GT2007_15_141210.qrp");
+    Click(idc::kCloseOut); // confirmed: the scripted box answers Yes
+    ASSERT_EQ(messages.Texts().size(), 2u);
+    EXPECT_EQ(messages.Texts()[1], "Cannot write the report file GT2007_15_141210.qrp: Is a "
+                                   "directory The report stays open: free space (or solve the "
+                                   "problem) and close it out again.");
+    EXPECT_TRUE(view->m_report.m_reportOpen);
+    EXPECT_TRUE(Control(idc::kCloseOut)->isEnabled());
+    EXPECT_TRUE(Control(idc::kViewReport)->isEnabled());
+
+    QDir().rmdir("GT2007_15_141210.qrp");
+    QFile::rename("kept.qrp", "GT2007_15_141210.qrp");
+    messages.Clear();
+    Click(idc::kCloseOut);
+    EXPECT_EQ(messages.Texts(), Texts{msg::kConfirmCloseOut});
+    EXPECT_FALSE(view->m_report.m_reportOpen);
+    EXPECT_EQ(ReadFile("GT2007_15_141210.qrp"),
+              before + QByteArray::fromStdString(FormulaAppendix()));
+}
+
+TEST_F(ReportCommandsTest, AnEditorThatCannotStartIsSaidAndTypedNamesGetTheirExtension) {
+    CalculateMoon();
+    Click(idc::kAddTest);
+    editor.starts = false;
+    Click(idc::kViewReport);
+    EXPECT_EQ(messages.Texts(),
+              Texts{"Could not start the editor test-editor on GT2007_15_141210.qrp"});
+
+    editor.starts = true;
+    files.answer = QStringLiteral("/elsewhere/GT2006_01_000000");
+    view->OnOpenPreviousTestReport();
+    EXPECT_EQ(editor.opened.last(), "/elsewhere/GT2006_01_000000.qrp");
+    files.answer = QStringLiteral("/elsewhere/notes.txt");
+    view->OnOpenPreviousTestReport();
+    EXPECT_EQ(editor.opened.last(), "/elsewhere/notes.txt") << "another extension is kept";
 }
 
 TEST_F(ReportCommandsTest, ViewReportAndOpenPreviousStartTheEditor) {
