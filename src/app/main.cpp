@@ -1,5 +1,6 @@
 // quillary: the desktop program.
 
+#include "platform/command_line.h"
 #include "platform/editor_launcher.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
@@ -10,13 +11,22 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QStringList>
 #include <cstdio>
-#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s\n", QLR_PRODUCT_NAME, QLR_VERSION);
-        return 0;
+    // Read before QApplication, which aborts where there is no display.
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    const qlr::platform::CommandLine line = qlr::platform::ReadCommandLine(args);
+    if (line.action == qlr::platform::CommandLine::Action::Exit) {
+        std::fputs(line.out.toLocal8Bit().constData(), stdout);
+        if (!line.err.isEmpty()) {
+            std::fprintf(stderr, "%s\n", line.err.toLocal8Bit().constData());
+        }
+        return line.exitCode;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QLR_VERSION));

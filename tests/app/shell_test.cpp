@@ -226,5 +226,52 @@ TEST(Version, PrintsProductAndVersion) {
     EXPECT_EQ(process.readAllStandardOutput(), "Quillary 1.1.0.1\n");
 }
 
+TEST(CommandLine, ReadBeforeAnyWindowAndWithoutADisplay) {
+    struct Row {
+        QStringList args;
+        int exitCode;
+        QByteArray outStart; // what standard output starts with
+        QByteArray errHas;   // what the one line on standard error says
+    };
+    const Row rows[] = {
+        {{"--help"}, 0, "Usage: ", ""},
+        {{"-h"}, 0, "Usage: ", ""},
+        {{"--version"}, 0, "Quillary 1.1.0.1\n", ""},
+        {{"--bogus"}, 2, "", "quillary: Unknown option 'bogus'."},
+        {{"a.qlr", "b.qlr"}, 2, "", "one FILE at most"},
+        {{}, 1, "", "no display found"},
+        {{"report.qlr"}, 1, "", "use quillary-cli"},
+    };
+    for (const Row& row : rows) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QLR_GUI), row.args);
+        ASSERT_TRUE(process.waitForFinished(10000)) << row.args.join(' ').toStdString();
+        const std::string what = row.args.join(' ').toStdString();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << what << ": never an abort";
+        EXPECT_EQ(process.exitCode(), row.exitCode) << what;
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        EXPECT_TRUE(out.startsWith(row.outStart)) << what << ": " << out.toStdString();
+        if (row.errHas.isEmpty()) {
+            EXPECT_TRUE(err.isEmpty()) << what << ": " << err.toStdString();
+        } else {
+            EXPECT_TRUE(err.contains(row.errHas)) << what << ": " << err.toStdString();
+            EXPECT_EQ(err.count('\n'), 1) << what << ": one line";
+        }
+    }
+    // Qt's own options are accepted: after "-platform offscreen" it is the unknown option
+    // that is refused.
+    QProcess offscreen;
+    offscreen.start(QStringLiteral(QLR_GUI), {"-platform", "offscreen", "--bogus-after"});
+    ASSERT_TRUE(offscreen.waitForFinished(10000));
+    EXPECT_EQ(offscreen.exitCode(), 2);
+    EXPECT_TRUE(offscreen.readAllStandardError().contains("Unknown option 'bogus-after'"));
+}
+
 } // namespace
 } // namespace qlr::test_support

@@ -1,0 +1,23 @@
+#pragma once
+
+// The desktop program's own command line, read before any window exists: help and
+// version work without a display, an unknown option is refused, and a machine without a
+// display is told so instead of aborting.
+
+#include <QString>
+#include <QStringList>
+
+namespace qlr::platform {
+
+struct CommandLine {
+    enum class Action { Run, Exit };
+    Action action = Action::Run;
+    int exitCode = 0;
+    QString out; // for standard output
+    QString err; // for standard error, one line
+};
+
+// args: the whole command line, program name first.
+CommandLine ReadCommandLine(const QStringList& args);
+
+} // namespace qlr::platform
