@@ -1,0 +1,212 @@
+#include "judgement.h"
+
+#include "c_format.h"
+#include "g_over_t.h"
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+
+namespace qlr {
+namespace {
+
+constexpr double kDegToRad = 0.017453292222222222; // pi taken as 3.1415926, as in ours
+
+std::optional<double> Step(const GtResult& result, const char* name) {
+    for (const GtStep& step : result.steps) {
+        if (std::strcmp(step.name, name) == 0) {
+            return step.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// Ours with some steps replaced by the published model's, and its G/T moved by the
+// difference that the replaced source term makes.
+struct Replacement {
+    const char* name;
+    std::vector<GtStep> with;
+};
+
+GtResult Rebased(const GtResult& ours, double gtExact,
+                 const std::vector<Replacement>& replacements) {
+    GtResult r;
+    for (const GtStep& step : ours.steps) {
+        const Replacement* found = nullptr;
+        for (const Replacement& replacement : replacements) {
+            if (std::strcmp(step.name, replacement.name) == 0) {
+                found = &replacement;
+            }
+        }
+        if (!found) {
+            r.steps.Add(step.name, step.value);
+            continue;
+        }
+        for (const GtStep& other : found->with) {
+            r.steps.Add(other.name, other.value);
+        }
+    }
+    r.gtExact = gtExact;
+    r.gt = static_cast<float>(gtExact);
+    r.beamFactor = ours.beamFactor;
+    return r;
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+} // namespace
+
+GtResult ComputeLunarGtPublished(const TestSetup& setup) {
+    const GtResult ours = ComputeLunarGt(setup);
+    const double g = setup.m_frequency * 0.001;
+    const double T0 = *Step(ours, "T0");
+    const double Theta = *Step(ours, "Theta");
+    const double T10 = 0.004212 * std::pow(g, 1.224);
+    const double Psi = 43.83 / (1 + 0.0109 * g);
+    const double Moontemp = T0 * (1 - T10 * std::cos((Theta - Psi) * kDegToRad));
+    // G/T falls with 10 log10 of the brightness temperature; everything else is shared.
+    const double gt =
+        ours.gtExact + 10 * std::log10(*Step(ours, "Moontemp")) - 10 * std::log10(Moontemp);
+    return Rebased(
+        ours, gt,
+        {{"T10", {{"T10", T10}}}, {"Psi", {{"Psi", Psi}}}, {"Moontemp", {{"Moontemp", Moontemp}}}});
+}
+
+GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
+    const GtResult ours = ComputeCassAGt(setup, year);
+    const double f = setup.m_frequency;
+    const double S1980Jy = std::pow(10.0, 5.745 - 0.770 * std::log10(f));
+    const double declinePercent = 0.97 - 0.30 * std::log10(f * 0.001);
+    const double SJy = S1980Jy * std::pow(1 - declinePercent / 100, year - 1980);
+    // Ours is in units of 1e-22 W m^-2 Hz^-1; 1 Jy = 1e-26 W m^-2 Hz^-1.
+    const double CassAflux = SJy * 1e-4;
+    const double G1 = *Step(ours, "Aperaturecorrection") / CassAflux;
+    const double gt =
+        ours.gtExact + 10 * std::log10(*Step(ours, "CassAflux")) - 10 * std::log10(CassAflux);
+    return Rebased(
+        ours, gt,
+        {{"F1", {{"S1980Jy", S1980Jy}, {"Declinepercent", declinePercent}, {"CassAfluxJy", SJy}}},
+         {"CassAflux", {{"CassAflux", CassAflux}}},
+         {"G1", {{"G1", G1}}}});
+}
+
+std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, std::int32_t year,
+                                                       const GtResult& ours) {
+    PublishedOpinion opinion;
+    if (setup.m_source == kSourceMoon) {
+        opinion.model = "Daywitt (1984) lunar brightness model";
+        opinion.result = ComputeLunarGtPublished(setup);
+    } else if (setup.m_source == kSourceCassA) {
+        opinion.model = "Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale";
+        opinion.result = ComputeCassAGtPublished(setup, year);
+    } else {
+        return std::nullopt;
+    }
+    opinion.differenceDb = static_cast<double>(opinion.result.gt) - static_cast<double>(ours.gt);
+    return opinion;
+}
+
+double SourceFluxUncertainty::For(std::int32_t source) const {
+    return source == kSourceMoon ? moonPercent : source == kSourceCassA ? cassAPercent : sunPercent;
+}
+
+UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceFluxPercent) {
+    UncertaintyBudget b;
+    b.readings = readingsDb;
+    const double n = static_cast<double>(readingsDb.size());
+    if (readingsDb.empty()) {
+        return b;
+    }
+    b.meanDb = std::accumulate(readingsDb.begin(), readingsDb.end(), 0.0,
+                               [](double sum, float v) { return sum + v; }) /
+               n;
+    if (readingsDb.size() > 1) {
+        double squares = 0.0;
+        for (const float v : readingsDb) {
+            squares += (v - b.meanDb) * (v - b.meanDb);
+        }
+        b.standardDeviationDb = std::sqrt(squares / (n - 1));
+        b.typeADb = b.standardDeviationDb / std::sqrt(n);
+    }
+    // G/T is inversely proportional to the source's flux: a relative flux error is the
+    // same relative error of G/T.
+    b.sourceFluxPercent = sourceFluxPercent;
+    b.typeBDb = 10 * std::log10(1 + sourceFluxPercent / 100);
+    b.combinedDb = std::sqrt(b.typeADb * b.typeADb + b.typeBDb * b.typeBDb);
+    b.expandedDb = UncertaintyBudget::kCoverage * b.combinedDb;
+    return b;
+}
+
+std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result) {
+    const std::optional<double> value = Step(result, "Aperaturecorrection");
+    if (!value) {
+        return std::nullopt;
+    }
+    return source == kSourceSolar ? *value : 10 * std::log10(*value);
+}
+
+std::optional<std::int64_t> NoaaIssueTime(const std::string& text) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int year = 0;
+    char month[4] = {};
+    int day = 0;
+    int hhmm = 0;
+    if (ScanC(text.c_str(), " %d %3s %d %d", &year, month, &day, &hhmm) != 4 || day < 1 ||
+        day > 31 || hhmm < 0 || hhmm % 100 > 59 || hhmm / 100 > 23) {
+        return std::nullopt;
+    }
+    for (unsigned m = 0; m < 12; ++m) {
+        if (std::strcmp(month, kMonths[m]) == 0) {
+            return DaysFromCivil(year, m + 1, static_cast<unsigned>(day)) * 86400 +
+                   (hhmm / 100) * 3600 + (hhmm % 100) * 60;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context) {
+    std::vector<std::string> warnings;
+    const double delta = setup.m_noiseDelta;
+    if (delta < 0.5) {
+        warnings.push_back(FormatC("The noise rise of %.3g dB is below 0.5 dB: a Y-factor this "
+                                   "small is not trustworthy (1 dB or more is recommended).",
+                                   delta));
+    }
+    if (setup.m_source == kSourceSolar && (setup.m_frequency < kFluxFrequenciesMHz.front() ||
+                                           setup.m_frequency > kFluxFrequenciesMHz.back())) {
+        warnings.push_back(FormatC("The test frequency of %d MHz lies outside 1415-15400 MHz: "
+                                   "the solar flux is extrapolated.",
+                                   setup.m_frequency));
+    }
+    if (setup.m_source == kSourceSolar && context.testTimeUtc) {
+        const std::optional<std::int64_t> issued = NoaaIssueTime(context.fluxFileTime);
+        if (issued && *context.testTimeUtc - *issued > 24 * 3600) {
+            warnings.push_back(FormatC(
+                "The NOAA flux file was issued %.1f hours before the test (more than 24 hours).",
+                static_cast<double>(*context.testTimeUtc - *issued) / 3600.0));
+        }
+    }
+    if (context.apertureCorrectionDb && *context.apertureCorrectionDb > 3.0) {
+        warnings.push_back(FormatC("The aperture correction is %.2f dB (above 3 dB): the beam is "
+                                   "much narrower than the source and the correction dominates.",
+                                   *context.apertureCorrectionDb));
+    }
+    if (context.publishedDifferenceDb && std::fabs(*context.publishedDifferenceDb) > 0.5) {
+        warnings.push_back(FormatC("The published model gives a G/T %.2f dB %s ours (more than "
+                                   "0.5 dB apart).",
+                                   std::fabs(*context.publishedDifferenceDb),
+                                   *context.publishedDifferenceDb > 0 ? "above" : "below"));
+    }
+    return warnings;
+}
+
+} // namespace qlr

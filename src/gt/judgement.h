@@ -1,0 +1,76 @@
+#pragma once
+
+// How far to trust a G/T: the published source models as a second opinion, warnings on
+// weak measurements and old data, and an uncertainty budget. All of it sits beside the
+// computations; the G/T the form shows and the report holds do not change.
+
+#include "gt_result.h"
+#include "test_setup.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlr {
+
+// The published lunar brightness model (Daywitt 1984, as used in the small-satellite
+// literature): T1 = 0.004212 g^1.224 and psi = 43.83 / (1 + 0.0109 g), g in GHz; the rest as
+// our lunar computation.
+GtResult ComputeLunarGtPublished(const TestSetup& setup);
+
+// The published Cas-A flux scale (Baars, Genzel, Pauliny-Toth and Witzel 1977):
+// S(1980) = 10^(5.745 - 0.770 log10 f_MHz) Jy, declining by 0.97 - 0.30 log10 f_GHz percent
+// a year; the rest as our Cas-A computation.
+GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year);
+
+struct PublishedOpinion {
+    std::string model; // its name and reference
+    GtResult result;
+    double differenceDb = 0.0; // published minus ours, from the stored G/T values
+};
+
+// For the Moon and Cas-A; nothing for the Sun, whose flux is measured, not modelled.
+std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, std::int32_t year,
+                                                       const GtResult& ours);
+
+// Type B: the relative standard uncertainty of the source's flux density, in percent.
+struct SourceFluxUncertainty {
+    double sunPercent = 10.0;  // an assumption: see README
+    double moonPercent = 4.34; // the published lunar model's stated flux uncertainty
+    double cassAPercent = 5.0; // an assumption from the Cas-A flux scale: see README
+    double For(std::int32_t source) const;
+};
+
+struct UncertaintyBudget {
+    std::vector<float> readings; // the G/T of each reading, dB/K
+    double meanDb = 0.0;         // the mean of those G/T values
+    double standardDeviationDb = 0.0;
+    double typeADb = 0.0; // standard uncertainty of the mean; 0 for one reading
+    double sourceFluxPercent = 0.0;
+    double typeBDb = 0.0;
+    double combinedDb = 0.0;
+    double expandedDb = 0.0;
+    static constexpr int kCoverage = 2;
+};
+
+UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceFluxPercent);
+
+// What the warnings look at besides the setup.
+struct JudgementContext {
+    std::optional<double> apertureCorrectionDb;  // from the computation's steps
+    std::optional<double> publishedDifferenceDb; // Moon and Cas-A
+    std::string fluxFileTime;                    // NOAA's " 2025 Dec 19 2234 UTC", if any
+    std::optional<std::int64_t> testTimeUtc;     // seconds since 1970, if known
+};
+
+// One short sentence each, with its numbers; none means nothing to say.
+std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context);
+
+// The aperture correction of a computation in dB (the Sun's is already in dB).
+std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result);
+
+// NOAA's issue time (" 2025 Dec 19 2234 UTC") as seconds since 1970, if it reads as one.
+std::optional<std::int64_t> NoaaIssueTime(const std::string& text);
+
+} // namespace qlr
