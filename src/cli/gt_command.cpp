@@ -7,6 +7,8 @@
 #include "gt/flux_interval.h"
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
+#include "gt_evaluation.h"
+#include "report/clock.h"
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
@@ -24,127 +26,57 @@
 namespace qlr::cli {
 namespace {
 
-struct SourceName {
-    const char* option; // as typed on the command line
-    const char* label;  // as the report names it
-};
-constexpr SourceName kSources[] = {{"sun", "SUN"}, {"moon", "MOON"}, {"cass-a", "CASS-A"}};
-
-std::int32_t SourceFromOption(const std::string& name) {
-    return Choice("--source", name,
-                  std::array{kSources[0].option, kSources[1].option, kSources[2].option});
-}
-
-std::int32_t AntennaFromOption(const std::string& name) {
-    return Choice("--antenna", name, std::array{"prime", "cassegrain"});
-}
-
-// The form's message on one line, for a terminal.
-std::string OneLine(std::string text) {
-    for (char& c : text) {
-        if (c == '\n') {
-            c = ' ';
-        }
-    }
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-// "A,B,C,D,E,F": an empty item or "no data" is a missing value (0). The texts are kept
-// for the report.
-std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list,
-                                                  std::array<std::string, kFluxCount>& texts) {
-    std::array<std::int32_t, kFluxCount> values{};
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t comma = list.find(',', start);
-        const std::string item = Trimmed(list.substr(start, comma - start));
-        if (count == kFluxCount) {
-            throw UsageError("--flux: '" + list + "' has more than six values");
-        }
-        if (!item.empty() && item != kNoData) {
-            values[count] = ParseIntegerOption("--flux", item);
-        }
-        texts[count] = item;
-        ++count;
-        if (comma == std::string::npos) {
-            break;
-        }
-        start = comma + 1;
-    }
-    if (count != kFluxCount) {
-        throw UsageError("--flux: '" + list + "' has " + std::to_string(count) +
-                         " values, six are needed");
-    }
-    return values;
-}
-
-void RequirePositive(const char* option, const std::string& text, double value, const char* what) {
-    if (!(value > 0)) {
-        throw UsageError(std::string(option) + ": '" + text + "': the G/T is not defined for " +
-                         what);
-    }
-}
-
-// Years the Cass-A decline is computed for; outside them the year is a typing error.
-constexpr std::int32_t kMinYear = 1900;
-constexpr std::int32_t kMaxYear = 9999;
-
 UtcStamp Now() {
     UtcStamp stamp;
     stamp.UpdateUtcStamp(SystemClock());
     return stamp;
 }
 
-// Text that a report line shows must stay on its line: a line break could forge report
-// lines such as "End of Test".
-void RequireOneLine(const char* option, const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            throw UsageError(std::string(option) + ": '" + text +
-                             "' contains a line break or another control character");
-        }
+// The judgement of the figure: the published model, the warnings and the budget, as JSON.
+void AddJudgement(nlohmann::ordered_json& out, const GtEvaluation& e) {
+    out["warnings"] = e.warnings;
+    if (e.published) {
+        out["published"] = {{"model", e.published->model},
+                            {"gt", FloatJson(e.published->result.gt)},
+                            {"gt_display", ShowDecimal(e.published->result.gt)},
+                            {"difference_db", DoubleJson(e.published->differenceDb)}};
     }
+    nlohmann::ordered_json readings = nlohmann::ordered_json::array();
+    for (const float reading : e.budget.readings) {
+        readings.push_back(FloatJson(reading));
+    }
+    out["uncertainty"] = {{"readings", readings},
+                          {"type_a_db", DoubleJson(e.budget.typeADb)},
+                          {"source_flux_percent", DoubleJson(e.budget.sourceFluxPercent)},
+                          {"type_b_db", DoubleJson(e.budget.typeBDb)},
+                          {"combined_db", DoubleJson(e.budget.combinedDb)},
+                          {"expanded_db", DoubleJson(e.budget.expandedDb)},
+                          {"k", UncertaintyBudget::kCoverage}};
 }
 
-// What the form insists on before a test is calculated, needed here for the entry.
-void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
-    for (const auto& [option, value] :
-         {std::pair{"--antenna-id", &o.antennaId}, std::pair{"--polarization", &o.polarization},
-          std::pair{"--transmitter", &o.transmitter}}) {
-        if (value->empty()) {
-            throw UsageError(std::string(option) + " is required with --report");
+void WriteJudgement(std::ostringstream& text, const GtEvaluation& e) {
+    if (e.published) {
+        text << "Published model = " << e.published->model << '\n';
+        text << "Published G/T = " << ShowDecimal(e.published->result.gt) << " dB/K ("
+             << FormatC("%+.2f", e.published->differenceDb) << " dB)\n";
+    }
+    for (const std::string& warning : e.warnings) {
+        text << "Warning: " << warning << '\n';
+    }
+    const UncertaintyBudget& b = e.budget;
+    if (b.readings.size() > 1) {
+        text << "Readings =";
+        for (const float reading : b.readings) {
+            text << ' ' << ShowDecimal(reading);
         }
+        text << " dB/K\n";
+        text << FormatC("Standard deviation = %.3f dB\n", b.standardDeviationDb);
     }
-    RequireOneLine("--antenna-id", o.antennaId);
-    setup.m_antennaId = o.antennaId;
-    setup.m_polarization = static_cast<std::uint8_t>(
-        Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));
-    setup.m_transmitter = Choice("--transmitter", o.transmitter, std::array{"on", "off", "none"});
-    setup.m_polarizationSet = 1;
-    setup.m_transmitterSet = 1;
-}
-
-// Appends the entry to the report, creating it with its header when it does not exist.
-void AddToReport(const std::string& file, const TestSetup& setup, const ComputationState& state,
-                 const std::string& fluxFileTime) {
-    const std::string entry = TestEntry(setup, state, Now().Text(), fluxFileTime);
-    const std::filesystem::path path(file);
-    FileWrite written = CreateReportFile(path, ReportHeader(path.filename().string()), entry);
-    if (!written.ok && written.error == EEXIST) {
-        written = AppendToFile(path, entry); // an existing report, whatever its header
-    }
-    if (!written.ok) {
-        throw FileError("cannot write " + file + ": " + written.reason);
-    }
+    text << FormatC("Type A (repeated readings) = %.3f dB\n", b.typeADb);
+    text << FormatC("Type B (source flux %.3g %%) = %.3f dB\n", b.sourceFluxPercent, b.typeBDb);
+    text << FormatC("Combined standard uncertainty = %.3f dB\n", b.combinedDb);
+    text << FormatC("Expanded uncertainty (k=%d) = %.3f dB\n", UncertaintyBudget::kCoverage,
+                    b.expandedDb);
 }
 
 } // namespace
@@ -152,7 +84,9 @@ void AddToReport(const std::string& file, const TestSetup& setup, const Computat
 void AddGtCommand(CLI::App& app, GtOptions& o) {
     CLI::App* gt = app.add_subcommand("gt", "Compute the G/T of an antenna from one measurement");
     gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
-    gt->add_option("--delta", o.delta, "Noise rise from cold sky to the source (dB)")
+    gt->add_option("--delta", o.delta,
+                   "Noise rise from cold sky to the source (dB); several readings separated by "
+                   "commas give their mean G/T and its type A uncertainty")
         ->required()
         ->type_name("DB");
     gt->add_option("--antenna", o.antenna, "prime or cassegrain")
@@ -196,6 +130,10 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
     gt->add_option("--report", o.report,
                    "Also add this test to the report FILE (created with its header when new)")
         ->type_name("FILE");
+    gt->add_option("--flux-uncertainty", o.fluxUncertainty,
+                   "Standard uncertainty of the source's flux density, percent (defaults: Sun "
+                   "10, Moon 4.34, Cas-A 5)")
+        ->type_name("PERCENT");
     gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
         ->type_name("TEXT");
     gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")
@@ -219,96 +157,44 @@ int RunCloseOut(const std::string& file) {
 }
 
 int RunGt(const GtOptions& o) {
-    TestSetup setup;
-    const std::int32_t source = SourceFromOption(o.source);
-    setup.m_source = source;
-    setup.m_antennaType = AntennaFromOption(o.antenna);
-    setup.m_noiseDelta = ParseDecimalOption("--delta", o.delta);
-    setup.m_antennaSize = ParseDecimalOption("--size", o.size);
-    setup.m_elevation = ParseIntegerOption("--elevation", o.elevation);
-    setup.m_frequency = ParseIntegerOption("--frequency", o.frequency);
-    setup.m_moonFraction = ParseDecimalOption("--moon-fraction", o.moonFraction);
-    setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
-    setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
-    setup.m_station = StationFromOption(o.station);
-    const std::int32_t year = o.year.empty() ? Now().Year() : ParseIntegerOption("--year", o.year);
-    if (year < kMinYear || year > kMaxYear) {
-        throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
-                         " to " + std::to_string(kMaxYear));
-    }
-    if (!o.report.empty()) {
-        RequireOneLine("--report", o.report); // line 3 of a new report names the file
-        ReadReportOptions(o, setup);
-    }
-
-    RequirePositive("--delta", o.delta, setup.m_noiseDelta, "a noise delta of 0 dB or less");
-    RequirePositive("--frequency", o.frequency, setup.m_frequency, "a frequency of 0 MHz or less");
-    RequirePositive("--size", o.size, setup.m_antennaSize, "an antenna size of 0 m or less");
-    if (source != kSourceCassA) {
-        RequirePositive("--elevation", o.elevation, setup.m_elevation,
-                        "an elevation of 0 degrees or less");
-    }
-    if (source == kSourceMoon && !(setup.m_moonFraction >= 0 && setup.m_moonFraction <= 1)) {
-        throw UsageError("--moon-fraction: '" + o.moonFraction +
-                         "': the G/T is not defined for a Moon fraction outside 0 to 1");
-    }
-
-    // The form warns before it checks the flux.
-    if (setup.m_elevation <= msg::kLowElevationDeg) {
+    EvaluationContext context;
+    context.onLowElevation = [] {
         std::cerr << "quillary-cli: warning: " << msg::kLowElevation << '\n';
-    }
-
-    ComputationState state;
-    std::string fluxTimeStamp;
-    bool fromFile = false;
-    if (source == kSourceSolar) {
-        if (!o.fluxFile.empty()) {
-            const FluxReading reading = ParseFluxFile(ReadWholeFile(o.fluxFile), setup.m_station);
-            for (std::size_t i = 0; i < kFluxCount; ++i) {
-                setup.m_fluxText[i] = reading.entries[i].text;
-                state.m_fluxValue[i] = reading.entries[i].value;
-            }
-            fluxTimeStamp = reading.timeStamp;
-            fromFile = true;
-        } else if (!o.flux.empty()) {
-            state.m_fluxValue = FluxFromList(o.flux, setup.m_fluxText);
-        }
-        SelectFluxInterval(state, setup.m_frequency);
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        for (const std::int32_t index : {pair.lowIndex, pair.highIndex}) {
-            if (state.m_fluxValue[static_cast<std::size_t>(index)] == 0) {
-                throw UsageError(
-                    std::string(fromFile ? "--flux-file" : "--flux") + ": no value at " +
-                    std::to_string(kFluxFrequenciesMHz[static_cast<std::size_t>(index)]) +
-                    " MHz: " + OneLine(msg::kEnterFlux));
-            }
+    };
+    context.testTimeUtc = SystemClock().NowUtcSeconds();
+    if (!o.fluxUncertainty.empty()) {
+        context.fluxUncertaintyPercent =
+            ParseDecimalOption("--flux-uncertainty", o.fluxUncertainty);
+        if (*context.fluxUncertaintyPercent < 0) {
+            throw UsageError("--flux-uncertainty: '" + o.fluxUncertainty +
+                             "' is not a percentage of 0 or more");
         }
     }
-
-    GtResult result;
-    if (source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        result = ComputeSolarGt(setup, state.m_fluxInterval,
-                                state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)],
-                                state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
-    } else if (source == kSourceMoon) {
-        result = ComputeLunarGt(setup);
-    } else {
-        result = ComputeCassAGt(setup, year);
+    if (!o.report.empty() && o.delta.find(',') != std::string::npos) {
+        throw UsageError("--delta: '" + o.delta +
+                         "': a report entry takes one reading; add the readings one by one");
     }
+    const GtEvaluation e = EvaluateGt(o, context);
+    const TestSetup& setup = e.setup;
+    ComputationState state = e.state;
+    const GtResult& result = e.result;
+    const std::int32_t source = setup.m_source;
+    const std::int32_t year = e.year;
+    const bool fromFile = e.fluxFromFile;
+    const std::string& fluxTimeStamp = e.fluxTimeStamp;
 
     if (!o.report.empty()) {
         // The form writes the G/T as it reads it back from its six-digit field.
         state.m_gt = ReadDecimal(ShowDecimal(result.gt)).value_or(result.gt);
         state.m_beamFactor = result.beamFactor;
-        AddToReport(o.report, setup, state, fluxTimeStamp);
+        AppendEntryToReport(o.report, TestEntry(setup, state, Now().Text(), fluxTimeStamp));
     }
 
     if (o.json) {
         nlohmann::ordered_json out;
-        out["source"] = kSources[source].option;
-        out["gt"] = FloatJson(result.gt);
-        out["gt_display"] = ShowDecimal(result.gt);
+        out["source"] = SourceOption(source);
+        out["gt"] = FloatJson(e.gt);
+        out["gt_display"] = ShowDecimal(e.gt);
         out["beam_factor"] = FloatJson(result.beamFactor);
         if (source == kSourceSolar) {
             const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
@@ -331,13 +217,16 @@ int RunGt(const GtOptions& o) {
             steps[step.name] = DoubleJson(step.value);
         }
         out["steps"] = steps;
+        AddJudgement(out, e);
         std::cout << out.dump() << '\n';
         return kExitOk;
     }
 
     std::ostringstream text;
-    text << "G/T = " << ShowDecimal(result.gt) << " dB/K\n";
-    text << "Source = " << kSources[source].label << '\n';
+    text << "G/T = " << ShowDecimal(e.gt) << " dB/K\n";
+    text << "G/T = " << ShowDecimal(e.gt) << " dB/K "
+         << FormatC("\u00b1 %.2f dB (k=%d)\n", e.budget.expandedDb, UncertaintyBudget::kCoverage);
+    text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
     if (source == kSourceSolar) {
         const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
@@ -358,6 +247,7 @@ int RunGt(const GtOptions& o) {
     for (const GtStep& step : result.steps) {
         text << step.name << " = " << FormatC("%.10g", step.value) << '\n';
     }
+    WriteJudgement(text, e);
     std::cout << text.str();
     return kExitOk;
 }

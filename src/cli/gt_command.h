@@ -28,6 +28,7 @@ struct GtOptions {
     std::string antennaId;
     std::string polarization;
     std::string transmitter;
+    std::string fluxUncertainty; // percent; empty: the source's default
 };
 
 void AddGtCommand(CLI::App& app, GtOptions& options);

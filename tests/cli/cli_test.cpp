@@ -116,6 +116,50 @@ TEST(CliGt, JsonCarriesTheStoredFloat) {
     EXPECT_EQ(static_cast<double>(StoredFloat(cass["gt"])), 22.77420425415039);
 }
 
+TEST(CliGt, JudgementBesideTheFigure) {
+    // Text: the first line as ever, the expanded uncertainty on the second.
+    const Outcome sun = RunCli(kSolarWorked);
+    EXPECT_EQ(sun.out.substr(0, sun.out.find("\nSource")),
+              "G/T = 22.2246 dB/K\nG/T = 22.2246 dB/K \u00b1 0.83 dB (k=2)");
+    EXPECT_NE(sun.out.find("\nType B (source flux 10 %) = 0.414 dB\n"), std::string::npos);
+
+    const nlohmann::json moon = Json(RunCli("gt --source moon --delta 1 --frequency 20000 --json"));
+    EXPECT_EQ(moon["published"]["model"], "Daywitt (1984) lunar brightness model");
+    EXPECT_EQ(moon["published"]["gt_display"], "38.5879");
+    EXPECT_NEAR(moon["published"]["difference_db"].get<double>(), -0.74, 0.005);
+    ASSERT_EQ(moon["warnings"].size(), 2u);
+    EXPECT_EQ(moon["warnings"][1],
+              "The published model gives a G/T 0.74 dB below ours (more than 0.5 dB apart).");
+    EXPECT_EQ(moon["uncertainty"]["source_flux_percent"], 4.34);
+    EXPECT_EQ(moon["uncertainty"]["type_a_db"], 0.0);
+    EXPECT_EQ(moon["uncertainty"]["k"], 2);
+
+    const nlohmann::json plain = Json(RunCli(std::string(kSolarWorked) + " --json"));
+    EXPECT_TRUE(plain["warnings"].empty());
+    EXPECT_FALSE(plain.contains("published")) << "the Sun's flux is measured, not modelled";
+
+    // Repeated readings: the mean of their G/T values, and a type A term.
+    const nlohmann::json three = Json(RunCli("gt --source cass-a --delta 0.44,0.45,0.43 --year "
+                                             "2007 --flux-uncertainty 3 --json"));
+    const auto& readings = three["uncertainty"]["readings"];
+    ASSERT_EQ(readings.size(), 3u);
+    EXPECT_EQ(StoredFloat(readings[0]), 22.77420425415039f);
+    const double mean =
+        (readings[0].get<double>() + readings[1].get<double>() + readings[2].get<double>()) / 3;
+    EXPECT_NEAR(three["gt"].get<double>(), mean, 1e-6);
+    EXPECT_GT(three["uncertainty"]["type_a_db"].get<double>(), 0.01);
+    EXPECT_EQ(three["uncertainty"]["source_flux_percent"], 3.0);
+
+    for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-1",
+                            "gt --source moon --delta 1 --flux-uncertainty -2",
+                            "gt --source moon --delta 1,2 --report /tmp/qlr-never.qrp "
+                            "--antenna-id A --polarization rhcp --transmitter on"}) {
+        const Outcome o = RunCli(bad);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+}
+
 TEST(CliGt, CassAYearDefaultsToThisUtcYear) {
     const nlohmann::json cass = Json(RunCli("gt --source cass-a --delta 0.44 --json"));
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());

@@ -1,0 +1,286 @@
+#include "gt_evaluation.h"
+
+#include "cli_support.h"
+#include "gt/conversions.h"
+#include "gt/flux_interval.h"
+#include "gt/g_over_t.h"
+#include "gt/messages.h"
+#include "gt_command.h"
+#include "report/clock.h"
+#include "report/report_file.h"
+#include "report/report_text.h"
+#include "report/utc_stamp.h"
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+
+namespace qlr::cli {
+namespace {
+
+struct SourceName {
+    const char* option; // as typed on the command line
+    const char* label;  // as the report names it
+};
+constexpr SourceName kSources[] = {{"sun", "SUN"}, {"moon", "MOON"}, {"cass-a", "CASS-A"}};
+
+std::int32_t SourceFromOption(const std::string& name) {
+    return Choice("--source", name,
+                  std::array{kSources[0].option, kSources[1].option, kSources[2].option});
+}
+
+std::int32_t AntennaFromOption(const std::string& name) {
+    return Choice("--antenna", name, std::array{"prime", "cassegrain"});
+}
+
+// The form's message on one line, for a terminal.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "A,B,C,D,E,F": an empty item or "no data" is a missing value (0). The texts are kept
+// for the report.
+std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list,
+                                                  std::array<std::string, kFluxCount>& texts) {
+    std::array<std::int32_t, kFluxCount> values{};
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = list.find(',', start);
+        const std::string item = Trimmed(list.substr(start, comma - start));
+        if (count == kFluxCount) {
+            throw UsageError("--flux: '" + list + "' has more than six values");
+        }
+        if (!item.empty() && item != kNoData) {
+            values[count] = ParseIntegerOption("--flux", item);
+        }
+        texts[count] = item;
+        ++count;
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (count != kFluxCount) {
+        throw UsageError("--flux: '" + list + "' has " + std::to_string(count) +
+                         " values, six are needed");
+    }
+    return values;
+}
+
+void RequirePositive(const char* option, const std::string& text, double value, const char* what) {
+    if (!(value > 0)) {
+        throw UsageError(std::string(option) + ": '" + text + "': the G/T is not defined for " +
+                         what);
+    }
+}
+
+// Text that a report line shows must stay on its line: a line break could forge report
+// lines such as "End of Test".
+void RequireOneLine(const char* option, const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            throw UsageError(std::string(option) + ": '" + text +
+                             "' contains a line break or another control character");
+        }
+    }
+}
+
+// Years the Cass-A decline is computed for; outside them the year is a typing error.
+constexpr std::int32_t kMinYear = 1900;
+constexpr std::int32_t kMaxYear = 9999;
+
+std::int32_t ThisYear() {
+    UtcStamp stamp;
+    stamp.UpdateUtcStamp(SystemClock());
+    return stamp.Year();
+}
+
+GtResult Compute(const TestSetup& setup, const ComputationState& state, std::int32_t year) {
+    if (setup.m_source == kSourceSolar) {
+        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
+        return ComputeSolarGt(setup, state.m_fluxInterval,
+                              state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)],
+                              state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
+    }
+    if (setup.m_source == kSourceMoon) {
+        return ComputeLunarGt(setup);
+    }
+    return ComputeCassAGt(setup, year);
+}
+
+} // namespace
+
+const char* SourceOption(std::int32_t source) {
+    return kSources[source].option;
+}
+const char* SourceLabel(std::int32_t source) {
+    return kSources[source].label;
+}
+
+// What the form insists on before a test is calculated, needed here for the entry.
+void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
+    for (const auto& [option, value] :
+         {std::pair{"--antenna-id", &o.antennaId}, std::pair{"--polarization", &o.polarization},
+          std::pair{"--transmitter", &o.transmitter}}) {
+        if (value->empty()) {
+            throw UsageError(std::string(option) + " is required with --report");
+        }
+    }
+    RequireOneLine("--antenna-id", o.antennaId);
+    setup.m_antennaId = o.antennaId;
+    setup.m_polarization = static_cast<std::uint8_t>(
+        Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));
+    setup.m_transmitter = Choice("--transmitter", o.transmitter, std::array{"on", "off", "none"});
+    setup.m_polarizationSet = 1;
+    setup.m_transmitterSet = 1;
+}
+
+void AppendEntryToReport(const std::string& file, const std::string& entry) {
+    const std::filesystem::path path(file);
+    FileWrite written = CreateReportFile(path, ReportHeader(path.filename().string()), entry);
+    if (!written.ok && written.error == EEXIST) {
+        written = AppendToFile(path, entry); // an existing report, whatever its header
+    }
+    if (!written.ok) {
+        throw FileError("cannot write " + file + ": " + written.reason);
+    }
+}
+
+std::vector<float> ParseReadings(const std::string& text) {
+    std::vector<float> readings;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        const std::string item = text.substr(start, comma - start);
+        std::size_t used = 0;
+        const auto value = ReadDecimal(item, &used);
+        if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value)) {
+            throw UsageError("--delta: '" + text + "' is not a number" +
+                             (comma == std::string::npos && start == 0
+                                  ? std::string()
+                                  : " or a list of numbers separated by commas"));
+        }
+        readings.push_back(*value);
+        if (comma == std::string::npos) {
+            return readings;
+        }
+        start = comma + 1;
+    }
+}
+
+GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
+    GtEvaluation e;
+    TestSetup& setup = e.setup;
+    const std::int32_t source = SourceFromOption(o.source);
+    setup.m_source = source;
+    setup.m_antennaType = AntennaFromOption(o.antenna);
+    const std::vector<float> readings = ParseReadings(o.delta);
+    setup.m_noiseDelta = readings.front();
+    setup.m_antennaSize = ParseDecimalOption("--size", o.size);
+    setup.m_elevation = ParseIntegerOption("--elevation", o.elevation);
+    setup.m_frequency = ParseIntegerOption("--frequency", o.frequency);
+    setup.m_moonFraction = ParseDecimalOption("--moon-fraction", o.moonFraction);
+    setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
+    setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
+    setup.m_station = StationFromOption(o.station);
+    const std::int32_t year = o.year.empty() ? ThisYear() : ParseIntegerOption("--year", o.year);
+    e.year = year;
+    if (year < kMinYear || year > kMaxYear) {
+        throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
+                         " to " + std::to_string(kMaxYear));
+    }
+    if (!o.report.empty()) {
+        RequireOneLine("--report", o.report); // line 3 of a new report names the file
+        ReadReportOptions(o, setup);
+    }
+
+    for (const float reading : readings) {
+        RequirePositive("--delta", o.delta, reading, "a noise delta of 0 dB or less");
+    }
+    RequirePositive("--frequency", o.frequency, setup.m_frequency, "a frequency of 0 MHz or less");
+    RequirePositive("--size", o.size, setup.m_antennaSize, "an antenna size of 0 m or less");
+    if (source != kSourceCassA) {
+        RequirePositive("--elevation", o.elevation, setup.m_elevation,
+                        "an elevation of 0 degrees or less");
+    }
+    if (source == kSourceMoon && !(setup.m_moonFraction >= 0 && setup.m_moonFraction <= 1)) {
+        throw UsageError("--moon-fraction: '" + o.moonFraction +
+                         "': the G/T is not defined for a Moon fraction outside 0 to 1");
+    }
+
+    // The form warns before it checks the flux.
+    if (setup.m_elevation <= msg::kLowElevationDeg && context.onLowElevation) {
+        context.onLowElevation();
+    }
+
+    ComputationState& state = e.state;
+    std::string& fluxTimeStamp = e.fluxTimeStamp;
+    bool& fromFile = e.fluxFromFile;
+    if (source == kSourceSolar) {
+        if (o.flux.empty() && (!o.fluxFile.empty() || context.sharedFluxFile)) {
+            const FluxReading reading = ParseFluxFile(
+                o.fluxFile.empty() ? *context.sharedFluxFile : ReadWholeFile(o.fluxFile),
+                setup.m_station);
+            for (std::size_t i = 0; i < kFluxCount; ++i) {
+                setup.m_fluxText[i] = reading.entries[i].text;
+                state.m_fluxValue[i] = reading.entries[i].value;
+            }
+            fluxTimeStamp = reading.timeStamp;
+            fromFile = true;
+        } else if (!o.flux.empty()) {
+            state.m_fluxValue = FluxFromList(o.flux, setup.m_fluxText);
+        }
+        SelectFluxInterval(state, setup.m_frequency);
+        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
+        for (const std::int32_t index : {pair.lowIndex, pair.highIndex}) {
+            if (state.m_fluxValue[static_cast<std::size_t>(index)] == 0) {
+                throw UsageError(
+                    std::string(fromFile ? "--flux-file" : "--flux") + ": no value at " +
+                    std::to_string(kFluxFrequenciesMHz[static_cast<std::size_t>(index)]) +
+                    " MHz: " + OneLine(msg::kEnterFlux));
+            }
+        }
+    }
+
+    GtResult& result = e.result;
+    result = Compute(setup, state, year);
+
+    // Several readings: the G/T of each, their mean stored as the result.
+    std::vector<float> gts;
+    for (const float reading : readings) {
+        TestSetup one = setup;
+        one.m_noiseDelta = reading;
+        gts.push_back(reading == setup.m_noiseDelta ? result.gt : Compute(one, state, year).gt);
+    }
+    const double percent =
+        context.fluxUncertaintyPercent.value_or(SourceFluxUncertainty{}.For(source));
+    e.budget = BudgetFor(gts, percent);
+    e.gt = gts.size() == 1 ? result.gt : static_cast<float>(e.budget.meanDb);
+
+    e.published = PublishedSecondOpinion(setup, year, result);
+    JudgementContext judged;
+    judged.apertureCorrectionDb = ApertureCorrectionDb(source, result);
+    if (e.published) {
+        judged.publishedDifferenceDb = e.published->differenceDb;
+    }
+    judged.fluxFileTime = fluxTimeStamp;
+    judged.testTimeUtc = context.testTimeUtc;
+    e.warnings = Warnings(setup, judged);
+    return e;
+}
+
+} // namespace qlr::cli

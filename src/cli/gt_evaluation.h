@@ -1,0 +1,62 @@
+#pragma once
+
+// One G/T from option texts: converted and checked as the form checks, computed by the
+// core, and judged (published model, warnings, uncertainty). "gt" prints one; "batch"
+// computes one per row of a campaign file.
+
+#include "flux/flux_file.h"
+#include "gt/gt_result.h"
+#include "gt/judgement.h"
+#include "gt/test_setup.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlr::cli {
+
+struct GtOptions;
+
+struct GtEvaluation {
+    TestSetup setup;
+    ComputationState state;
+    std::int32_t year = 0;
+    GtResult result; // of the first reading: its steps are shown
+    float gt = 0.0f; // the stored G/T: the one reading's, or the mean of several
+    bool fluxFromFile = false;
+    std::string fluxTimeStamp;
+    std::optional<PublishedOpinion> published;
+    std::vector<std::string> warnings;
+    UncertaintyBudget budget;
+};
+
+struct EvaluationContext {
+    // A flux file read once for many rows, used when the options name no flux.
+    const std::string* sharedFluxFile = nullptr;
+    std::optional<std::int64_t> testTimeUtc;      // for the age of the NOAA file
+    std::optional<double> fluxUncertaintyPercent; // else the source's default
+    // Called at the moment the form shows its low-elevation warning (before the flux
+    // checks), so that the order of messages is the form's.
+    std::function<void()> onLowElevation;
+};
+
+// Throws UsageError (bad input, with the words "gt" prints) or FileError.
+GtEvaluation EvaluateGt(const GtOptions& options, const EvaluationContext& context);
+
+// The readings of --delta: one number, or several separated by commas.
+std::vector<float> ParseReadings(const std::string& text);
+
+// The form's checks of the report fields, converted into the setup.
+void ReadReportOptions(const GtOptions& options, TestSetup& setup);
+
+// Appends a test entry to the report file, creating it with its header when it does not
+// exist yet; FileError when it cannot.
+void AppendEntryToReport(const std::string& file, const std::string& entry);
+
+// The source's name on the command line ("sun") and in reports ("SUN").
+const char* SourceOption(std::int32_t source);
+const char* SourceLabel(std::int32_t source);
+
+} // namespace qlr::cli
