@@ -70,6 +70,9 @@ void CMainFrame::CreateMenus() {
     m_openPrevious = item(file, shell::kMenuOpenPrevious, shell::kPromptOpenPrevious);
     file->addSeparator();
     m_exit = item(file, shell::kMenuExit, shell::kPromptExit);
+    QMenu* view = menuBar()->addMenu(QString::fromLatin1(shell::kMenuView));
+    m_details = item(view, shell::kMenuDetails, shell::kPromptDetails);
+    m_details->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     QMenu* help = menuBar()->addMenu(QString::fromLatin1(shell::kMenuHelp));
     m_about = item(help, shell::kMenuAbout, shell::kPromptAbout);
     m_viewNoaa = item(help, shell::kMenuViewNoaa, shell::kPromptViewNoaa);

@@ -35,6 +35,7 @@ public:
     QAction* m_exit = nullptr;
     QAction* m_about = nullptr;
     QAction* m_viewNoaa = nullptr;
+    QAction* m_details = nullptr;
     QAction* m_new = nullptr;
     QAction* m_save = nullptr;
 

@@ -1,6 +1,7 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
+#include "details_window.h"
 #include "form/qlr_view.h"
 #include "noaa_dlg.h"
 #include "platform/file_dialogs.h"
@@ -18,6 +19,7 @@ void SetSettingsLocation() {
 
 CQLRApp::CQLRApp(const ViewServices& services) : m_services(services) {}
 
+// Here, where CDetailsWindow is a complete type.
 CQLRApp::~CQLRApp() = default;
 
 bool CQLRApp::InitInstance(const QStringList&) {
@@ -28,6 +30,12 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_about, &QAction::triggered, this, &CQLRApp::OnAppAbout);
     connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
     connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
+    connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
+    connect(m_view, &CQLRView::calculated, this, [this] {
+        if (m_details) {
+            m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
+        }
+    });
     m_frame->show();
     m_view->OnInitialUpdate();
     return true;
@@ -49,6 +57,16 @@ void CQLRApp::OnFileSave() {
     if (!m_doc.OnSaveDocument(*path, &error)) {
         m_services.messages.Show(("Cannot save " + *path + ": " + error).toStdString());
     }
+}
+
+void CQLRApp::OnViewDetails() {
+    if (!m_details) {
+        m_details = std::make_unique<CDetailsWindow>(m_frame.get());
+    }
+    m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
+    m_details->show();
+    m_details->raise();
+    m_details->activateWindow();
 }
 
 void CQLRApp::OnViewNoaaFile() {

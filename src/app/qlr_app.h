@@ -15,6 +15,7 @@ class QApplication;
 namespace qlr {
 
 class Clock;
+class CDetailsWindow;
 class CQLRView;
 class Downloader;
 namespace platform {
@@ -34,15 +35,19 @@ public:
     void OnAppAbout();
     void OnFileSave();
     void OnViewNoaaFile();
+    // Opens (or raises) the non-modal details window.
+    void OnViewDetails();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
+    CDetailsWindow* DetailsWindow() const { return m_details.get(); }
 
 private:
     ViewServices m_services;
     CQLRDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;
+    std::unique_ptr<CDetailsWindow> m_details;
 };
 
 // Applies the settings location the program has always used.

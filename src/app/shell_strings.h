@@ -12,6 +12,8 @@ inline constexpr char kNewFileName[] = "QLR";
 inline constexpr char kMenuFile[] = "&File";
 inline constexpr char kMenuOpenPrevious[] = "&Open previous test report";
 inline constexpr char kMenuExit[] = "E&xit";
+inline constexpr char kMenuView[] = "&View";
+inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuHelp[] = "&Help";
 inline constexpr char kMenuAbout[] = "&About the Quillary";
 inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
@@ -23,6 +25,9 @@ inline constexpr char kPromptAbout[] =
     "Display program information, version number and copyright\nAbout";
 inline constexpr char kPromptExit[] = "Quit the application; prompts to save documents\nExit";
 inline constexpr char kPromptViewNoaa[] = "View the raw NOAA flux file";
+inline constexpr char kPromptDetails[] =
+    "Show the steps, the published model, the warnings and the uncertainty of the last "
+    "calculation\nDetails";
 inline constexpr char kIndicatorCaps[] = "CAP";
 inline constexpr char kIndicatorNum[] = "NUM";
 inline constexpr char kIndicatorScroll[] = "SCRL";

@@ -33,50 +33,26 @@ UtcStamp Now() {
 }
 
 // The judgement of the figure: the published model, the warnings and the budget, as JSON.
-void AddJudgement(nlohmann::ordered_json& out, const GtEvaluation& e) {
-    out["warnings"] = e.warnings;
-    if (e.published) {
-        out["published"] = {{"model", e.published->model},
-                            {"gt", FloatJson(e.published->result.gt)},
-                            {"gt_display", ShowDecimal(e.published->result.gt)},
-                            {"difference_db", DoubleJson(e.published->differenceDb)}};
+void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
+    out["warnings"] = judged.warnings;
+    if (judged.published) {
+        out["published"] = {{"model", judged.published->model},
+                            {"gt", FloatJson(judged.published->result.gt)},
+                            {"gt_display", ShowDecimal(judged.published->result.gt)},
+                            {"difference_db", DoubleJson(judged.published->differenceDb)}};
     }
+    const UncertaintyBudget& b = judged.budget;
     nlohmann::ordered_json readings = nlohmann::ordered_json::array();
-    for (const float reading : e.budget.readings) {
+    for (const float reading : b.readings) {
         readings.push_back(FloatJson(reading));
     }
     out["uncertainty"] = {{"readings", readings},
-                          {"type_a_db", DoubleJson(e.budget.typeADb)},
-                          {"source_flux_percent", DoubleJson(e.budget.sourceFluxPercent)},
-                          {"type_b_db", DoubleJson(e.budget.typeBDb)},
-                          {"combined_db", DoubleJson(e.budget.combinedDb)},
-                          {"expanded_db", DoubleJson(e.budget.expandedDb)},
+                          {"type_a_db", DoubleJson(b.typeADb)},
+                          {"source_flux_percent", DoubleJson(b.sourceFluxPercent)},
+                          {"type_b_db", DoubleJson(b.typeBDb)},
+                          {"combined_db", DoubleJson(b.combinedDb)},
+                          {"expanded_db", DoubleJson(b.expandedDb)},
                           {"k", UncertaintyBudget::kCoverage}};
-}
-
-void WriteJudgement(std::ostringstream& text, const GtEvaluation& e) {
-    if (e.published) {
-        text << "Published model = " << e.published->model << '\n';
-        text << "Published G/T = " << ShowDecimal(e.published->result.gt) << " dB/K ("
-             << FormatC("%+.2f", e.published->differenceDb) << " dB)\n";
-    }
-    for (const std::string& warning : e.warnings) {
-        text << "Warning: " << warning << '\n';
-    }
-    const UncertaintyBudget& b = e.budget;
-    if (b.readings.size() > 1) {
-        text << "Readings =";
-        for (const float reading : b.readings) {
-            text << ' ' << ShowDecimal(reading);
-        }
-        text << " dB/K\n";
-        text << FormatC("Standard deviation = %.3f dB\n", b.standardDeviationDb);
-    }
-    text << FormatC("Type A (repeated readings) = %.3f dB\n", b.typeADb);
-    text << FormatC("Type B (source flux %.3g %%) = %.3f dB\n", b.sourceFluxPercent, b.typeBDb);
-    text << FormatC("Combined standard uncertainty = %.3f dB\n", b.combinedDb);
-    text << FormatC("Expanded uncertainty (k=%d) = %.3f dB\n", UncertaintyBudget::kCoverage,
-                    b.expandedDb);
 }
 
 } // namespace
@@ -217,15 +193,14 @@ int RunGt(const GtOptions& o) {
             steps[step.name] = DoubleJson(step.value);
         }
         out["steps"] = steps;
-        AddJudgement(out, e);
+        AddJudgement(out, e.judged);
         std::cout << out.dump() << '\n';
         return kExitOk;
     }
 
     std::ostringstream text;
     text << "G/T = " << ShowDecimal(e.gt) << " dB/K\n";
-    text << "G/T = " << ShowDecimal(e.gt) << " dB/K "
-         << FormatC("\u00b1 %.2f dB (k=%d)\n", e.budget.expandedDb, UncertaintyBudget::kCoverage);
+    text << UncertainFigureLine(e.gt, e.judged.budget) << '\n';
     text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
     if (source == kSourceSolar) {
@@ -247,7 +222,9 @@ int RunGt(const GtOptions& o) {
     for (const GtStep& step : result.steps) {
         text << step.name << " = " << FormatC("%.10g", step.value) << '\n';
     }
-    WriteJudgement(text, e);
+    for (const std::string& line : JudgementLines(e.judged)) {
+        text << line << '\n';
+    }
     std::cout << text.str();
     return kExitOk;
 }

@@ -109,19 +109,6 @@ std::int32_t ThisYear() {
     return stamp.Year();
 }
 
-GtResult Compute(const TestSetup& setup, const ComputationState& state, std::int32_t year) {
-    if (setup.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        return ComputeSolarGt(setup, state.m_fluxInterval,
-                              state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)],
-                              state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
-    }
-    if (setup.m_source == kSourceMoon) {
-        return ComputeLunarGt(setup);
-    }
-    return ComputeCassAGt(setup, year);
-}
-
 } // namespace
 
 const char* SourceOption(std::int32_t source) {
@@ -257,29 +244,19 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     }
 
     GtResult& result = e.result;
-    result = Compute(setup, state, year);
+    result = ComputeGt(setup, state, year);
 
     // Several readings: the G/T of each, their mean stored as the result.
     std::vector<float> gts;
     for (const float reading : readings) {
         TestSetup one = setup;
         one.m_noiseDelta = reading;
-        gts.push_back(reading == setup.m_noiseDelta ? result.gt : Compute(one, state, year).gt);
+        gts.push_back(reading == setup.m_noiseDelta ? result.gt : ComputeGt(one, state, year).gt);
     }
     const double percent =
         context.fluxUncertaintyPercent.value_or(SourceFluxUncertainty{}.For(source));
-    e.budget = BudgetFor(gts, percent);
-    e.gt = gts.size() == 1 ? result.gt : static_cast<float>(e.budget.meanDb);
-
-    e.published = PublishedSecondOpinion(setup, year, result);
-    JudgementContext judged;
-    judged.apertureCorrectionDb = ApertureCorrectionDb(source, result);
-    if (e.published) {
-        judged.publishedDifferenceDb = e.published->differenceDb;
-    }
-    judged.fluxFileTime = fluxTimeStamp;
-    judged.testTimeUtc = context.testTimeUtc;
-    e.warnings = Warnings(setup, judged);
+    e.judged = Judge(setup, year, result, gts, percent, fluxTimeStamp, context.testTimeUtc);
+    e.gt = gts.size() == 1 ? result.gt : static_cast<float>(e.judged.budget.meanDb);
     return e;
 }
 

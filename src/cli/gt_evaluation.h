@@ -27,9 +27,7 @@ struct GtEvaluation {
     float gt = 0.0f; // the stored G/T: the one reading's, or the mean of several
     bool fluxFromFile = false;
     std::string fluxTimeStamp;
-    std::optional<PublishedOpinion> published;
-    std::vector<std::string> warnings;
-    UncertaintyBudget budget;
+    Judged judged;
 };
 
 struct EvaluationContext {

@@ -98,9 +98,14 @@ public:
 
     const platform::Dialog& Form() const { return m_dialog; }
 
+    // The details of the last successful calculation (empty before the first).
+    const std::string& CalculationDetails() const { return m_calculationDetails; }
+
 signals:
     // The frame should shrink to fit the form (never grow).
     void fitFrameRequested(QSize formSize);
+    // A calculation succeeded: its details are new.
+    void calculated();
 
 private:
     void DoDataExchange(platform::DataExchange& dx);
@@ -128,6 +133,7 @@ private:
     QPushButton* m_viewReportButton = nullptr;
     QPushButton* m_closeOutButton = nullptr;
     QListWidget* m_antennaList = nullptr;
+    std::string m_calculationDetails;
 };
 
 } // namespace qlr

@@ -1,7 +1,9 @@
 #include "form_colours.h"
 #include "gt/calculate.h"
+#include "gt/details.h"
 #include "gt/messages.h"
 #include "platform/message_box.h"
+#include "platform/settings.h"
 #include "qlr_view.h"
 #include "shaded_edit.h"
 
@@ -28,6 +30,10 @@ void CQLRView::OnCalculateGt() {
     m_gtEdit->SetTextColor(colours::kBlack);
     m_addTestButton->setEnabled(true);
     UpdateData(false);
+    m_calculationDetails = CalculationDetailsText(
+        m_test, m_calc, m_stamp.Year(), m_flux.m_fluxFileTime, m_clock.NowUtcSeconds(),
+        platform::settings::SourceFluxUncertaintySetting());
+    emit calculated();
 }
 
 // Yellow behind the two flux fields of the interval, white behind the others.

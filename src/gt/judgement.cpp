@@ -1,6 +1,8 @@
 #include "judgement.h"
 
 #include "c_format.h"
+#include "conversions.h"
+#include "flux_interval.h"
 #include "g_over_t.h"
 
 #include <cmath>
@@ -143,6 +145,69 @@ UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceF
     b.combinedDb = std::sqrt(b.typeADb * b.typeADb + b.typeBDb * b.typeBDb);
     b.expandedDb = UncertaintyBudget::kCoverage * b.combinedDb;
     return b;
+}
+
+GtResult ComputeGt(const TestSetup& setup, const ComputationState& state, std::int32_t year) {
+    if (setup.m_source == kSourceSolar) {
+        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
+        return ComputeSolarGt(setup, state.m_fluxInterval,
+                              state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)],
+                              state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
+    }
+    if (setup.m_source == kSourceMoon) {
+        return ComputeLunarGt(setup);
+    }
+    return ComputeCassAGt(setup, year);
+}
+
+Judged Judge(const TestSetup& setup, std::int32_t year, const GtResult& result,
+             const std::vector<float>& readings, double sourceFluxPercent,
+             const std::string& fluxFileTime, std::optional<std::int64_t> testTimeUtc) {
+    Judged judged;
+    judged.published = PublishedSecondOpinion(setup, year, result);
+    judged.budget = BudgetFor(readings, sourceFluxPercent);
+    JudgementContext context;
+    context.apertureCorrectionDb = ApertureCorrectionDb(setup.m_source, result);
+    if (judged.published) {
+        context.publishedDifferenceDb = judged.published->differenceDb;
+    }
+    context.fluxFileTime = fluxFileTime;
+    context.testTimeUtc = testTimeUtc;
+    judged.warnings = Warnings(setup, context);
+    return judged;
+}
+
+std::vector<std::string> JudgementLines(const Judged& judged) {
+    std::vector<std::string> lines;
+    if (judged.published) {
+        lines.push_back("Published model = " + judged.published->model);
+        lines.push_back("Published G/T = " + ShowDecimal(judged.published->result.gt) + " dB/K (" +
+                        FormatC("%+.2f", judged.published->differenceDb) + " dB)");
+    }
+    for (const std::string& warning : judged.warnings) {
+        lines.push_back("Warning: " + warning);
+    }
+    const UncertaintyBudget& b = judged.budget;
+    if (b.readings.size() > 1) {
+        std::string readings = "Readings =";
+        for (const float reading : b.readings) {
+            readings += " " + ShowDecimal(reading);
+        }
+        lines.push_back(readings + " dB/K");
+        lines.push_back(FormatC("Standard deviation = %.3f dB", b.standardDeviationDb));
+    }
+    lines.push_back(FormatC("Type A (repeated readings) = %.3f dB", b.typeADb));
+    lines.push_back(
+        FormatC("Type B (source flux %.3g %%) = %.3f dB", b.sourceFluxPercent, b.typeBDb));
+    lines.push_back(FormatC("Combined standard uncertainty = %.3f dB", b.combinedDb));
+    lines.push_back(FormatC("Expanded uncertainty (k=%d) = %.3f dB", UncertaintyBudget::kCoverage,
+                            b.expandedDb));
+    return lines;
+}
+
+std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget) {
+    return "G/T = " + ShowDecimal(gt) + " dB/K " +
+           FormatC("\u00b1 %.2f dB (k=%d)", budget.expandedDb, UncertaintyBudget::kCoverage);
 }
 
 std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result) {

@@ -67,6 +67,27 @@ struct JudgementContext {
 // One short sentence each, with its numbers; none means nothing to say.
 std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context);
 
+// The G/T of a setup, with its steps: the computation the source calls for (for the Sun,
+// with the state's flux interval and values).
+GtResult ComputeGt(const TestSetup& setup, const ComputationState& state, std::int32_t year);
+
+// The judgement of one computed figure: readings are the G/T of each reading (the
+// figure's own when there was one).
+struct Judged {
+    std::optional<PublishedOpinion> published;
+    std::vector<std::string> warnings;
+    UncertaintyBudget budget;
+};
+Judged Judge(const TestSetup& setup, std::int32_t year, const GtResult& result,
+             const std::vector<float>& readings, double sourceFluxPercent,
+             const std::string& fluxFileTime, std::optional<std::int64_t> testTimeUtc);
+
+// The judgement as text lines: the published model, the warnings, the budget.
+std::vector<std::string> JudgementLines(const Judged& judged);
+
+// The expanded uncertainty as the line after the figure: "G/T = 22.2246 dB/K ± 0.83 dB (k=2)".
+std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget);
+
 // The aperture correction of a computation in dB (the Sun's is already in dB).
 std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result);
 

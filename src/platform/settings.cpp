@@ -8,6 +8,22 @@ QString NoaaUrl() {
     return QSettings().value(kNoaaUrlKey, QString::fromLatin1(kNoaaUrlDefault)).toString();
 }
 
+SourceFluxUncertainty SourceFluxUncertaintySetting() {
+    SourceFluxUncertainty uncertainty;
+    const QSettings settings;
+    const auto read = [&settings](const char* key, double& percent) {
+        bool ok = false;
+        const double value = settings.value(QString::fromLatin1(key)).toDouble(&ok);
+        if (ok && value >= 0 && value < 1000) {
+            percent = value;
+        }
+    };
+    read(kSunFluxUncertaintyKey, uncertainty.sunPercent);
+    read(kMoonFluxUncertaintyKey, uncertainty.moonPercent);
+    read(kCassAFluxUncertaintyKey, uncertainty.cassAPercent);
+    return uncertainty;
+}
+
 QString ReportEditor() {
     return QSettings().value(kReportEditorKey).toString().trimmed();
 }

@@ -3,6 +3,8 @@
 // The program's settings: their keys and defaults, in one place. They live in the
 // desktop's settings store under the organisation and application names the shell sets.
 
+#include "gt/judgement.h"
+
 #include <QString>
 #include <QVariant>
 #include <string>
@@ -23,7 +25,14 @@ inline constexpr int kNoaaTimeoutMax = 3600;
 // desktop's default application for the file.
 inline constexpr char kReportEditorKey[] = "report/editor";
 
+// The standard uncertainty of each source's flux density, percent; unset keys keep the
+// defaults of SourceFluxUncertainty, values that are not a number of 0 or more too.
+inline constexpr char kSunFluxUncertaintyKey[] = "uncertainty/sun_percent";
+inline constexpr char kMoonFluxUncertaintyKey[] = "uncertainty/moon_percent";
+inline constexpr char kCassAFluxUncertaintyKey[] = "uncertainty/cass_a_percent";
+
 QString NoaaUrl();
+SourceFluxUncertainty SourceFluxUncertaintySetting();
 QString ReportEditor();
 // The stored value, unchecked: see TimeoutSeconds.
 QVariant NoaaTimeoutSetting();

@@ -1,4 +1,5 @@
 #include "app/about_dlg.h"
+#include "app/details_window.h"
 #include "app/main_frame.h"
 #include "app/qlr_app.h"
 #include "form/control_ids.h"
@@ -9,6 +10,8 @@
 #include "platform/qt_downloader.h"
 #include "support/fixed_clock.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -17,7 +20,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,11 +62,13 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(Frame().windowTitle(), "Quillary");
     EXPECT_EQ(Frame().StatusMessage(), "Ready");
     const QList<QAction*> menus = Frame().menuBar()->actions();
-    ASSERT_EQ(menus.size(), 2);
+    ASSERT_EQ(menus.size(), 3);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report", "---", "E&xit"}));
-    EXPECT_EQ(menus[1]->text(), "&Help");
-    EXPECT_EQ(Items(menus[1]->menu()),
+    EXPECT_EQ(menus[1]->text(), "&View");
+    EXPECT_EQ(Items(menus[1]->menu()), (QStringList{"Calculation &details"}));
+    EXPECT_EQ(menus[2]->text(), "&Help");
+    EXPECT_EQ(Items(menus[2]->menu()),
               (QStringList{"&About the Quillary", "View the NOAA data file"}));
     EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
     EXPECT_EQ(QCoreApplication::applicationName(), "QLR");
@@ -216,6 +223,61 @@ TEST(AboutBox, EveryLabelOfTheTemplate) {
           "power."}) {
         EXPECT_TRUE(texts.contains(QString::fromLatin1(line))) << line;
     }
+}
+
+TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
+    QTest::keyClick(&Frame(), Qt::Key_D, Qt::ControlModifier);
+    CDetailsWindow* details = app.DetailsWindow();
+    ASSERT_NE(details, nullptr);
+    EXPECT_TRUE(details->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "non-modal";
+    EXPECT_EQ(details->Text(), "No calculation yet: press Calculate G/T.");
+    QAccessibleInterface* text = QAccessible::queryAccessibleInterface(details->TextView());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(QAccessible::Name), "Calculation details");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(details->CopyButton())->text(QAccessible::Name),
+              "Copy details");
+
+    const auto click = [this](int id) { app.View()->Form().Get<QAbstractButton>(id)->click(); };
+    const auto type = [this](int id, const QString& value) {
+        QLineEdit* edit = Edit(id);
+        edit->selectAll();
+        QTest::keyClicks(edit, value);
+    };
+    click(idc::kMoon);
+    click(idc::kRhcp);
+    click(idc::kTransmitterOn);
+    type(idc::kAntennaId, QStringLiteral("ANT-1"));
+    click(idc::kCalculate);
+    ASSERT_TRUE(messages.shown().empty());
+    const QString moon = details->Text();
+    EXPECT_TRUE(moon.startsWith("Source: Moon\nG/T = 24.0464 dB/K\n")) << moon.toStdString();
+    for (const char* expected : {"\nMoontemp = 213.5829023\n",
+                                 "\nPublished model = Daywitt (1984) lunar brightness model\n",
+                                 "\nPublished G/T = 23.9801 dB/K (-0.07 dB)\n",
+                                 "\nType B (source flux 4.34 %) = 0.185 dB\n"}) {
+        EXPECT_TRUE(moon.contains(QString::fromUtf8(expected))) << expected;
+    }
+    EXPECT_EQ(Edit(idc::kGt)->text(), "24.0464") << "the form itself is unchanged";
+
+    // A solar calculation replaces it, with its flux pair; the window stayed open.
+    click(idc::kSolar);
+    type(idc::kFlux1415, QStringLiteral("100"));
+    type(idc::kFlux1415 + 1, QStringLiteral("120"));
+    click(idc::kCalculate);
+    ASSERT_TRUE(messages.shown().empty());
+    const QString sun = details->Text();
+    EXPECT_TRUE(sun.startsWith("Source: Sun\nG/T = " + Edit(idc::kGt)->text() + " dB/K\n"))
+        << sun.toStdString();
+    EXPECT_TRUE(sun.contains("\nFlux interval = 1: 100 sfu at 1415 MHz and 120 sfu at 2695 MHz\n"));
+    EXPECT_FALSE(sun.contains("Published model"));
+    EXPECT_TRUE(details->isVisible());
+
+    details->CopyAll();
+    EXPECT_EQ(QApplication::clipboard()->text(), sun);
+    QApplication::setActiveWindow(details);
+    QTest::keyClick(details->TextView(), Qt::Key_Escape);
+    EXPECT_FALSE(details->isVisible());
 }
 
 TEST(Version, PrintsProductAndVersion) {
