@@ -11,3 +11,7 @@ qlr_build build -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON
 build/bench/qlr_bench --benchmark_min_time=0.2
 hyperfine --warmup 20 --runs 200 -N \
     'build/quillary-cli gt --source sun --delta 19.01 --flux 100,120,125,150,250,550'
+
+# A campaign of 10^6 rows: the batch against the bare computation loop, and its memory.
+build/bench/qlr_batch_bench build/quillary-cli 1000000
+build/bench/qlr_batch_bench /usr/bin/true 10 >/dev/null # warm the file cache helper

@@ -15,6 +15,7 @@ namespace qlr::cli {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitUnreadable = 1;
 inline constexpr int kExitBadInput = 2;
+inline constexpr int kExitInterrupted = 130; // as a shell reports a Ctrl+C
 
 // Bad input: exit status 2.
 struct UsageError : std::runtime_error {

@@ -1,6 +1,7 @@
 // quillary-cli: the G/T calculator for scripts and headless machines, on the same core
 // as the desktop program.
 
+#include "batch_command.h"
 #include "cli_support.h"
 #include "flux_command.h"
 #include "gt_command.h"
@@ -24,9 +25,11 @@ int main(int argc, char** argv) {
     GtOptions gt;
     FluxOptions flux;
     std::string closeOutFile;
+    BatchOptions batch;
     AddGtCommand(app, gt);
     AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
+    AddBatchCommand(app, batch);
 
     try {
         app.parse(argc, argv);
@@ -47,6 +50,9 @@ int main(int argc, char** argv) {
         }
         if (app.got_subcommand("close-out")) {
             return RunCloseOut(closeOutFile);
+        }
+        if (app.got_subcommand("batch")) {
+            return RunBatch(batch);
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {

@@ -1,5 +1,7 @@
 #include "c_format.h"
 
+#include <charconv>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
@@ -81,6 +83,14 @@ int ScanC(const char* text, const char* format, ...) {
     const int result = std::vsscanf(text, format, args);
     va_end(args);
     return result;
+}
+
+void AppendGeneral(std::string& out, double value, int precision) {
+    char buffer[64];
+    // std::to_chars with a precision is specified to print what printf prints.
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    out.append(buffer, result.ptr);
 }
 
 } // namespace qlr

@@ -20,6 +20,11 @@ namespace qlr {
 // snprintf with the C locale's conventions, returning the whole text.
 std::string FormatC(const char* format, ...) QLR_PRINTF_FORMAT(1, 2);
 
+// Appends the text printf's "%.<precision>g" writes for value, without printf: for loops
+// over many numbers (a campaign), where formatting dominates. Same bytes, inf and nan
+// included.
+void AppendGeneral(std::string& out, double value, int precision);
+
 // sscanf with the C locale's conventions; returns what sscanf returns.
 int ScanC(const char* text, const char* format, ...) QLR_SCANF_FORMAT(2, 3);
 

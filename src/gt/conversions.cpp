@@ -2,6 +2,7 @@
 
 #include "c_format.h"
 
+#include <charconv>
 #include <limits>
 
 namespace qlr {
@@ -11,9 +12,36 @@ bool IsCSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether text starts like a plain decimal number ("12.5", "-3", ".5e2"): then
+// std::from_chars reads exactly what sscanf would, without its cost. Anything else
+// (blanks, a "+", inf, nan, hex) takes the sscanf path.
+bool PlainStart(std::string_view text) {
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+    }
+    return i < text.size() && IsDigit(text[i]);
+}
+
 } // namespace
 
 std::optional<float> ReadDecimal(std::string_view text, std::size_t* consumed) {
+    if (PlainStart(text)) {
+        double value = 0.0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        // Out of range, or "0x..." that sscanf reads as hex: the slow path decides.
+        const bool hex = end < text.data() + text.size() && (*end == 'x' || *end == 'X');
+        if (error == std::errc() && !hex) {
+            if (consumed) {
+                *consumed = static_cast<std::size_t>(end - text.data());
+            }
+            return static_cast<float>(value);
+        }
+    }
     const std::string copy(text); // sscanf needs a terminated string
     double value = 0.0;
     int used = 0;
@@ -27,6 +55,19 @@ std::optional<float> ReadDecimal(std::string_view text, std::size_t* consumed) {
 }
 
 std::optional<std::int32_t> ReadInteger(std::string_view text, std::size_t* consumed) {
+    if (PlainStart(text) && text[text[0] == '-' ? 1 : 0] != '.') {
+        std::int32_t value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc()) {
+            if (consumed) {
+                *consumed = static_cast<std::size_t>(end - text.data());
+            }
+            return value;
+        }
+        if (error == std::errc::result_out_of_range) {
+            return std::nullopt; // does not fit the 32-bit field
+        }
+    }
     const std::string copy(text);
     long long value = 0;
     int used = 0;
@@ -46,11 +87,13 @@ std::optional<std::int32_t> ReadInteger(std::string_view text, std::size_t* cons
 }
 
 std::string ShowDecimal(float value) {
-    return FormatC("%.*g", kDecimalPrecision, static_cast<double>(value));
+    std::string text;
+    AppendGeneral(text, static_cast<double>(value), kDecimalPrecision); // printf's "%.6g"
+    return text;
 }
 
 std::string ShowInteger(std::int32_t value) {
-    return FormatC("%ld", static_cast<long>(value));
+    return std::to_string(value);
 }
 
 std::int32_t AtoiValue(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "judgement.h"
 
 #include "c_format.h"
+#include "civil_time.h"
 #include "conversions.h"
 #include "flux_interval.h"
 #include "g_over_t.h"
@@ -54,20 +55,7 @@ GtResult Rebased(const GtResult& ours, double gtExact,
     return r;
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-} // namespace
-
-GtResult ComputeLunarGtPublished(const TestSetup& setup) {
-    const GtResult ours = ComputeLunarGt(setup);
+GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
     const double g = setup.m_frequency * 0.001;
     const double T0 = *Step(ours, "T0");
     const double Theta = *Step(ours, "Theta");
@@ -82,8 +70,7 @@ GtResult ComputeLunarGtPublished(const TestSetup& setup) {
         {{"T10", {{"T10", T10}}}, {"Psi", {{"Psi", Psi}}}, {"Moontemp", {{"Moontemp", Moontemp}}}});
 }
 
-GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
-    const GtResult ours = ComputeCassAGt(setup, year);
+GtResult CassAPublishedFrom(const TestSetup& setup, std::int32_t year, const GtResult& ours) {
     const double f = setup.m_frequency;
     const double S1980Jy = std::pow(10.0, 5.745 - 0.770 * std::log10(f));
     const double declinePercent = 0.97 - 0.30 * std::log10(f * 0.001);
@@ -100,15 +87,25 @@ GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
          {"G1", {{"G1", G1}}}});
 }
 
+} // namespace
+
+GtResult ComputeLunarGtPublished(const TestSetup& setup) {
+    return LunarPublishedFrom(setup, ComputeLunarGt(setup));
+}
+
+GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
+    return CassAPublishedFrom(setup, year, ComputeCassAGt(setup, year));
+}
+
 std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, std::int32_t year,
                                                        const GtResult& ours) {
     PublishedOpinion opinion;
     if (setup.m_source == kSourceMoon) {
         opinion.model = "Daywitt (1984) lunar brightness model";
-        opinion.result = ComputeLunarGtPublished(setup);
+        opinion.result = LunarPublishedFrom(setup, ours);
     } else if (setup.m_source == kSourceCassA) {
         opinion.model = "Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale";
-        opinion.result = ComputeCassAGtPublished(setup, year);
+        opinion.result = CassAPublishedFrom(setup, year, ours);
     } else {
         return std::nullopt;
     }
@@ -191,7 +188,8 @@ std::vector<std::string> JudgementLines(const Judged& judged) {
     if (b.readings.size() > 1) {
         std::string readings = "Readings =";
         for (const float reading : b.readings) {
-            readings += " " + ShowDecimal(reading);
+            readings += ' ';
+            readings += ShowDecimal(reading);
         }
         lines.push_back(readings + " dB/K");
         lines.push_back(FormatC("Standard deviation = %.3f dB", b.standardDeviationDb));

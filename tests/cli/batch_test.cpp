@@ -1,0 +1,234 @@
+// quillary-cli batch, run as a process on small campaign files.
+
+#include "gt/c_format.h"
+#include "gt/g_over_t.h"
+#include "report/report_text.h"
+#include "report/utc_stamp.h"
+#include "support/cli_runner.h"
+#include "support/fixed_clock.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace qlr::test_support {
+namespace {
+
+class Batch : public ::testing::Test {
+protected:
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("qlr_batch_" + std::to_string(::getpid()) + "_" +
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const std::filesystem::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return "'" + path.string() + "'";
+    }
+    static std::string Example() { return std::string(QLR_FIXTURES) + "/campaign/example.csv"; }
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST_F(Batch, TheExampleCampaign) {
+    const Outcome o = RunCli("batch " + Example() + " --year 2026");
+    EXPECT_EQ(o.status, 2) << "the last row cannot be computed";
+    EXPECT_EQ(o.err, "") << "nothing on stderr in a pipe";
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 10u) << o.out;
+    EXPECT_EQ(lines[0], "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,error");
+    EXPECT_EQ(lines[1], "1,S-2250-R,sun,22.2246094,22.2246,70,1,,");
+    EXPECT_EQ(lines[4], "4,M-2250-R,moon,24.001173,24.0012,70,,,");
+    EXPECT_EQ(
+        lines[6].rfind("6,C-2250-R,cass-a,23.7778339,23.7778,70,,The noise rise of 0.46 dB", 0), 0u)
+        << lines[6];
+    EXPECT_EQ(lines[8].rfind("8,X-7300-R,sun,23.0725994,23.0726,59,4,Measurements below 10 "
+                             "degrees may not be as accurate as desired; The aperture",
+                             0),
+              0u)
+        << lines[8];
+    EXPECT_EQ(lines[9], "9,X-bad,sun,,,,,,--delta: '0.0': the G/T is not defined for a noise "
+                        "delta of 0 dB or less");
+
+    // The same figures as gt, for every computed row.
+    const Outcome single = RunCli("gt --source sun --delta 18.97 --flux 100,120,125,150,250,550 "
+                                  "--json");
+    EXPECT_EQ(nlohmann::json::parse(single.out)["gt"].dump(), "22.1840973");
+    EXPECT_EQ(lines[2], "2,S-2250-L,sun,22.1840973,22.1841,70,1,,");
+
+    // Several readings: their mean, and the type A term in the JSON Lines form.
+    const Outcome jsonl = RunCli("batch " + Example() + " --year 2026 --format jsonl");
+    const std::vector<std::string> rows = Lines(jsonl.out);
+    ASSERT_EQ(rows.size(), 9u);
+    const nlohmann::json moon = nlohmann::json::parse(rows[4]);
+    EXPECT_EQ(moon["id"], "M-8400-R");
+    EXPECT_EQ(moon["gt"].dump(), "36.5528526");
+    EXPECT_TRUE(moon["steps"].contains("Moontemp"));
+    EXPECT_EQ(nlohmann::json::parse(rows[8])["gt"], nullptr);
+}
+
+TEST_F(Batch, ReportEntriesAreTheFormsBytes) {
+    const std::string report = (dir / "campaign.qrp").string();
+    const Outcome o = RunCli("batch " + Example() + " --year 2026 --report '" + report + "'");
+    EXPECT_EQ(o.err, "not added to the report: row 5 (several readings)\n");
+    const std::string written = Slurp(report);
+    EXPECT_EQ(written.rfind(ReportHeader("campaign.qrp"), 0), 0u);
+
+    // Row 1 as the form writes it: its stamp from the time column, the G/T read back from
+    // the six-digit field.
+    TestSetup setup;
+    setup.m_noiseDelta = 19.01f;
+    setup.m_antennaId = "GS-13M";
+    setup.m_fluxText = {"100", "120", "125", "150", "250", "550"};
+    ComputationState state;
+    state.m_fluxValue = {100, 120, 125, 150, 250, 550};
+    state.m_fluxInterval = 1;
+    SolarGt(setup, state);
+    state.m_gt = 22.2246f;
+    UtcStamp stamp;
+    stamp.UpdateUtcStamp(FixedClock(1797412320)); // 2026-12-16T09:12:00Z
+    const std::string first = TestEntry(setup, state, stamp.Text(), "");
+    EXPECT_EQ(written.substr(ReportHeader("campaign.qrp").size(), first.size()), first);
+
+    std::size_t entries = 0;
+    for (auto at = written.find("Start of Test"); at != std::string::npos;
+         at = written.find("Start of Test", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 7u) << "8 computed rows, one with several readings left out";
+
+    // A second run appends; nothing is written over.
+    RunCli("batch " + Example() + " --year 2026 --report '" + report + "'");
+    EXPECT_EQ(Slurp(report).rfind(written, 0), 0u);
+}
+
+TEST_F(Batch, MalformedInputIsARowErrorNeverAShiftOfColumns) {
+    const std::string input = Write("bad.csv", "\xEF\xBB\xBFsource,delta,id\r\n"
+                                               "moon,1,\"first, with a comma\"\r\n"
+                                               "moon,1,\"two\nlines\"\r\n"
+                                               "moon,1,x,extra\r\n"
+                                               "moon,1\r\n"
+                                               "moon,1,\"closed\"junk\r\n"
+                                               "moon,1,last\r\n"
+                                               "moon,1,\"never closed\r\n"
+                                               "moon,1,swallowed\r\n");
+    const Outcome o = RunCli("batch " + input);
+    EXPECT_EQ(o.status, 2);
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_GE(lines.size(), 9u) << o.out;
+    EXPECT_EQ(lines[1], "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,");
+    EXPECT_EQ(lines[2], "2,\"two");
+    EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,");
+    EXPECT_EQ(lines[4], "3,x,moon,,,,,,line 5: 4 cells where the header has 3");
+    EXPECT_EQ(lines[5], "4,,moon,,,,,,line 6: 2 cells where the header has 3");
+    EXPECT_EQ(lines[6], "5,closed,moon,,,,,,line 7: text after a closing quote");
+    EXPECT_EQ(lines[7], "6,last,moon,24.0464306,24.0464,70,,,");
+    EXPECT_EQ(lines[8].rfind("7,", 0), 0u);
+    EXPECT_NE(o.out.find(",line 9: unterminated quote\n"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("\n8,"), std::string::npos) << "the rest belongs to the open quote";
+}
+
+TEST_F(Batch, HeadersAndFilesRefusedBeforeAnyRow) {
+    struct Row {
+        std::string header;
+        int status;
+        std::string says;
+    };
+    const Row rows[] = {
+        {"source,delta,delta", 2, "batch: the header names the column 'delta' twice"},
+        {"source,delta,frequncy", 2, "batch: unknown column 'frequncy'"},
+        {"", 2, "batch: the input has no header line"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(
+            "batch " + Write("h.csv", row.header.empty() ? "" : row.header + "\nmoon,1,2\n"));
+        EXPECT_EQ(o.status, row.status) << row.header;
+        EXPECT_EQ(o.out, "") << row.header;
+        EXPECT_NE(o.err.find(row.says), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+    const Outcome missing = RunCli("batch " + (dir / "none.csv").string());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
+
+    const Outcome ok = RunCli("batch " + Write("ok.csv", "source,delta\nmoon,1\ncass-a,0.6\n") +
+                              " --year 2007 --output '" + (dir / "out.csv").string() + "'");
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(ok.out, "");
+    EXPECT_EQ(Lines(Slurp(dir / "out.csv")).size(), 3u);
+}
+
+TEST_F(Batch, StandardInputProgressAndInterrupt) {
+    // A progress line only when asked for (or on a terminal), cleared at the end.
+    const Outcome progress =
+        RunCli("batch --progress always " + Write("in.csv", "source,delta\nmoon,1\n"));
+    EXPECT_EQ(progress.status, 0);
+    EXPECT_NE(progress.err.find("1 rows, "), std::string::npos) << progress.err;
+    EXPECT_EQ(progress.err.substr(progress.err.size() - 4), "\r\x1b[K");
+
+    // Ctrl+C while it waits for more rows on standard input: every row written is whole,
+    // status 130.
+    const std::string script =
+        "(cat " + Write("some.csv", "source,delta\nmoon,1\nmoon,2\n") + "; sleep 2) | " + QLR_CLI +
+        " batch > '" + (dir / "out.csv").string() + "' & sleep 0.5; kill -INT $!; wait $!; echo $?";
+    std::ofstream(dir / "run.sh") << script << '\n';
+    FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[64] = {};
+    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    ::pclose(pipe);
+    EXPECT_EQ(std::string(buffer, got), "130\n");
+    EXPECT_EQ(Slurp(dir / "out.csv"), "row,id,source,gt,gt_display,beam_factor,flux_interval,"
+                                      "warnings,error\n1,,moon,24.0464306,24.0464,70,,,\n2,,moon,"
+                                      "27.5854492,27.5854,70,,,\n");
+}
+
+TEST(GeneralFormat, SameBytesAsPrintf) {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  70.0,
+                                  22.224609375,
+                                  1e-7,
+                                  123456789.0,
+                                  1e21,
+                                  5e-324,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::infinity(),
+                                  -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // And many floats of every magnitude, as the G/T is stored.
+    std::uint32_t bits = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        values.push_back(f);
+    }
+    for (const double v : values) {
+        for (const int precision : {6, 9}) {
+            std::string fast;
+            AppendGeneral(fast, v, precision);
+            const std::string slow = precision == 6 ? FormatC("%.6g", v) : FormatC("%.9g", v);
+            ASSERT_EQ(fast, slow) << precision << " " << slow;
+        }
+    }
+}
+
+} // namespace
+} // namespace qlr::test_support

@@ -1,0 +1,56 @@
+#pragma once
+
+// Runs the real quillary-cli as a process, as scripts do: its status, standard output and
+// standard error.
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace qlr::test_support {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+inline std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs quillary-cli with the given arguments (already shell-quoted where needed).
+inline Outcome RunCli(const std::string& args, const std::string& environment = "") {
+    const auto errFile = std::filesystem::temp_directory_path() /
+                         ("qlr_cli_err_" + std::to_string(::getpid()) + ".txt");
+    const std::string command =
+        environment + " " + QLR_CLI + " " + args + " 2>" + errFile.string() + " </dev/null";
+    Outcome outcome;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot start " << command;
+        return outcome;
+    }
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        outcome.out.append(buffer, got);
+    }
+    const int raw = ::pclose(pipe);
+    outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    outcome.err = Slurp(errFile);
+    std::filesystem::remove(errFile);
+    return outcome;
+}
+
+inline std::string Fixture(const char* name) {
+    return std::string(QLR_FIXTURES) + "/noaa/" + name;
+}
+
+} // namespace qlr::test_support
