@@ -5,6 +5,7 @@
 #include "cli_support.h"
 #include "flux_command.h"
 #include "gt_command.h"
+#include "report_summary_command.h"
 #include "version.h"
 
 #include <CLI/CLI.hpp>
@@ -26,10 +27,12 @@ int main(int argc, char** argv) {
     FluxOptions flux;
     std::string closeOutFile;
     BatchOptions batch;
+    ReportSummaryOptions summary;
     AddGtCommand(app, gt);
     AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
     AddBatchCommand(app, batch);
+    AddReportSummaryCommand(app, summary);
 
     try {
         app.parse(argc, argv);
@@ -53,6 +56,9 @@ int main(int argc, char** argv) {
         }
         if (app.got_subcommand("batch")) {
             return RunBatch(batch);
+        }
+        if (app.got_subcommand("report-summary")) {
+            return RunReportSummary(summary);
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {

@@ -198,6 +198,39 @@ TEST_F(Batch, StandardInputProgressAndInterrupt) {
                                       "27.5854492,27.5854,70,,,\n");
 }
 
+TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {
+    const std::string report = (dir / "r.qrp").string();
+    RunCli("batch " + Example() + " --year 2026 --report '" + report + "'");
+    // A user's edit makes one entry unreadable.
+    std::string text = Slurp(report);
+    const std::size_t at = text.find("G/T Calculation =  24.0012 dB/K");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 31, "G/T Calculation = see notebook");
+    std::ofstream(report, std::ios::binary) << text;
+    RunCli("close-out '" + report + "'");
+
+    const Outcome summary = RunCli("report-summary '" + report + "'");
+    EXPECT_EQ(summary.status, 0);
+    const std::vector<std::string> lines = Lines(summary.out);
+    ASSERT_EQ(lines.size(), 6u) << summary.out;
+    EXPECT_EQ(lines[0], "UTC:Wed Dec 16 09:12:00 2026\tGS-13M\tSUN\t2250\tRHCP\t22.2246");
+    EXPECT_EQ(lines[5], "UTC:Thu Dec 17 08:02:00 2026\tGS-7M\tSUN\t7300\tRHCP\t23.0726");
+    EXPECT_EQ(summary.err, "quillary-cli: 1 entries could not be read and were skipped\n");
+
+    const nlohmann::json json =
+        nlohmann::json::parse(RunCli("report-summary '" + report + "' --json").out);
+    EXPECT_EQ(json["skipped"], 1);
+    ASSERT_EQ(json["entries"].size(), 6u);
+    EXPECT_EQ(json["entries"][3]["source"], "cass-a");
+    EXPECT_EQ(json["entries"][3]["polarization"], "rhcp");
+    EXPECT_EQ(json["entries"][3]["frequency_mhz"], 2250);
+    EXPECT_EQ(json["entries"][3]["gt"], 23.7778);
+
+    const Outcome missing = RunCli("report-summary '" + (dir / "none.qrp").string() + "'");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
+}
+
 TEST(GeneralFormat, SameBytesAsPrintf) {
     std::vector<double> values = {0.0,
                                   -0.0,
