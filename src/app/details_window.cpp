@@ -23,7 +23,7 @@ CDetailsWindow::CDetailsWindow(QWidget* parent)
     m_text->setAccessibleName(QString::fromLatin1(kDetailsTitle));
     // Steps line up in a fixed-pitch font; the palette stays the desktop's (dark or light).
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_copy->setAccessibleName(QStringLiteral("Copy details"));
     m_close->setAccessibleName(QStringLiteral("Close details"));
 

@@ -73,6 +73,9 @@ void CMainFrame::CreateMenus() {
     QMenu* view = menuBar()->addMenu(QString::fromLatin1(shell::kMenuView));
     m_details = item(view, shell::kMenuDetails, shell::kPromptDetails);
     m_details->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    m_spectrum = item(view, shell::kMenuSpectrum, shell::kPromptSpectrum);
+    m_reportChart = item(view, shell::kMenuReportChart, shell::kPromptReportChart);
+    m_reportFileChart = item(view, shell::kMenuReportFileChart, shell::kPromptReportFileChart);
     QMenu* help = menuBar()->addMenu(QString::fromLatin1(shell::kMenuHelp));
     m_about = item(help, shell::kMenuAbout, shell::kPromptAbout);
     m_viewNoaa = item(help, shell::kMenuViewNoaa, shell::kPromptViewNoaa);

@@ -1,6 +1,8 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
+#include "charts/flux_spectrum_window.h"
+#include "charts/report_chart_window.h"
 #include "details_window.h"
 #include "form/qlr_view.h"
 #include "noaa_dlg.h"
@@ -31,11 +33,22 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
     connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
     connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
+    connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
+    connect(m_frame->m_reportChart, &QAction::triggered, this, &CQLRApp::OnViewReportChart);
+    connect(m_frame->m_reportFileChart, &QAction::triggered, this, &CQLRApp::OnViewReportFileChart);
     connect(m_view, &CQLRView::calculated, this, [this] {
         if (m_details) {
             m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
         }
     });
+    // The spectrum follows the form: another observatory, a download, a calculation.
+    for (const auto signal : {&CQLRView::calculated, &CQLRView::fluxRetrieved}) {
+        connect(m_view, signal, this, [this] {
+            if (m_spectrum) {
+                m_spectrum->Show(m_view->CurrentFluxSpectrum());
+            }
+        });
+    }
     m_frame->show();
     m_view->OnInitialUpdate();
     return true;
@@ -59,14 +72,56 @@ void CQLRApp::OnFileSave() {
     }
 }
 
+void CQLRApp::Raise(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 void CQLRApp::OnViewDetails() {
     if (!m_details) {
         m_details = std::make_unique<CDetailsWindow>(m_frame.get());
     }
     m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
-    m_details->show();
-    m_details->raise();
-    m_details->activateWindow();
+    Raise(m_details.get());
+}
+
+void CQLRApp::OnViewSpectrum() {
+    if (!m_spectrum) {
+        m_spectrum = std::make_unique<charts::FluxSpectrumWindow>(
+            m_services.files, m_services.messages, m_frame.get());
+    }
+    m_spectrum->Show(m_view->CurrentFluxSpectrum());
+    Raise(m_spectrum.get());
+}
+
+void CQLRApp::ShowReportChart(const QString& path) {
+    if (!m_reportChart) {
+        m_reportChart = std::make_unique<charts::ReportChartWindow>(
+            m_services.files, m_services.messages, m_frame.get());
+    }
+    QString error;
+    if (!m_reportChart->Load(path, &error)) {
+        m_services.messages.Show(("Cannot read the report " + error).toStdString());
+        return;
+    }
+    Raise(m_reportChart.get());
+}
+
+void CQLRApp::OnViewReportChart() {
+    if (!m_view->m_report.m_reportOpen) {
+        m_services.messages.Show(msg::kNoReport);
+        return;
+    }
+    ShowReportChart(QString::fromStdString(m_view->m_report.m_reportPath));
+}
+
+void CQLRApp::OnViewReportFileChart() {
+    const auto path = m_services.files.GetOpenFileName(
+        QStringLiteral("G/T chart of a report"), QString(), QStringLiteral("QRP Files (*.qrp)"));
+    if (path) {
+        ShowReportChart(*path);
+    }
 }
 
 void CQLRApp::OnViewNoaaFile() {

@@ -16,6 +16,10 @@ namespace qlr {
 
 class Clock;
 class CDetailsWindow;
+namespace charts {
+class FluxSpectrumWindow;
+class ReportChartWindow;
+} // namespace charts
 class CQLRView;
 class Downloader;
 namespace platform {
@@ -37,17 +41,28 @@ public:
     void OnViewNoaaFile();
     // Opens (or raises) the non-modal details window.
     void OnViewDetails();
+    // The chart windows, non-modal too.
+    void OnViewSpectrum();
+    void OnViewReportChart();
+    void OnViewReportFileChart();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
     CDetailsWindow* DetailsWindow() const { return m_details.get(); }
+    charts::FluxSpectrumWindow* SpectrumWindow() const { return m_spectrum.get(); }
+    charts::ReportChartWindow* ReportChart() const { return m_reportChart.get(); }
 
 private:
+    void ShowReportChart(const QString& path);
+    void Raise(QWidget* window);
+
     ViewServices m_services;
     CQLRDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;
     std::unique_ptr<CDetailsWindow> m_details;
+    std::unique_ptr<charts::FluxSpectrumWindow> m_spectrum;
+    std::unique_ptr<charts::ReportChartWindow> m_reportChart;
 };
 
 // Applies the settings location the program has always used.

@@ -14,6 +14,9 @@ inline constexpr char kMenuOpenPrevious[] = "&Open previous test report";
 inline constexpr char kMenuExit[] = "E&xit";
 inline constexpr char kMenuView[] = "&View";
 inline constexpr char kMenuDetails[] = "Calculation &details";
+inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
+inline constexpr char kMenuReportChart[] = "G/T chart of the open &report";
+inline constexpr char kMenuReportFileChart[] = "G/T chart of a report &file...";
 inline constexpr char kMenuHelp[] = "&Help";
 inline constexpr char kMenuAbout[] = "&About the Quillary";
 inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
@@ -25,6 +28,12 @@ inline constexpr char kPromptAbout[] =
     "Display program information, version number and copyright\nAbout";
 inline constexpr char kPromptExit[] = "Quit the application; prompts to save documents\nExit";
 inline constexpr char kPromptViewNoaa[] = "View the raw NOAA flux file";
+inline constexpr char kPromptSpectrum[] =
+    "Show the flux values of the NOAA file on log-log axes, with the interpolated flux\nSpectrum";
+inline constexpr char kPromptReportChart[] =
+    "Plot the G/T of every test in the open report against frequency\nReport chart";
+inline constexpr char kPromptReportFileChart[] =
+    "Plot the G/T of every test in a report file against frequency\nReport chart";
 inline constexpr char kPromptDetails[] =
     "Show the steps, the published model, the warnings and the uncertainty of the last "
     "calculation\nDetails";

@@ -62,6 +62,7 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
         return outcome;
     }
     const FluxReading reading = ParseFluxFile(*bytes, setup.m_station);
+    m_lastParsed = *bytes;
     m_fluxFileTime = reading.timeStamp;
     outcome.statusLine = msg::kFluxTimeStampPrefix + reading.timeStamp + "  ";
     for (std::size_t i = 0; i < kFluxCount; ++i) {

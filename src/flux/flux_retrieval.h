@@ -67,6 +67,9 @@ public:
     // setup.m_station, fill setup.m_fluxText and state.m_fluxValue, keep the copy.
     Outcome RetrieveSolarFlux(TestSetup& setup, ComputationState& state);
 
+    // The bytes of the file the last run parsed (empty before one): the spectrum shows it.
+    const std::string& LastParsedText() const { return m_lastParsed; }
+
     std::string m_fluxFileTime;
     bool m_fluxDownloaded = false;
     bool m_usePreviousFlux = false;
@@ -75,6 +78,7 @@ public:
 private:
     Downloader& m_downloader;
     std::filesystem::path m_folder;
+    std::string m_lastParsed;
 };
 
 } // namespace qlr

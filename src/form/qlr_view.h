@@ -5,6 +5,7 @@
 // core and show the result.
 
 #include "flux/flux_retrieval.h"
+#include "flux/flux_spectrum.h"
 #include "gt/test_setup.h"
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
@@ -14,6 +15,7 @@
 
 #include <QWidget>
 #include <array>
+#include <optional>
 #include <string>
 
 class QListWidget;
@@ -100,12 +102,17 @@ public:
 
     // The details of the last successful calculation (empty before the first).
     const std::string& CalculationDetails() const { return m_calculationDetails; }
+    // The solar flux spectrum of the last parsed NOAA file, for the chosen observatory,
+    // with the segment of the last solar calculation.
+    FluxSpectrum CurrentFluxSpectrum() const;
 
 signals:
     // The frame should shrink to fit the form (never grow).
     void fitFrameRequested(QSize formSize);
     // A calculation succeeded: its details are new.
     void calculated();
+    // A NOAA file was parsed (a download, the previous copy, another observatory).
+    void fluxRetrieved();
 
 private:
     void DoDataExchange(platform::DataExchange& dx);
@@ -134,6 +141,7 @@ private:
     QPushButton* m_closeOutButton = nullptr;
     QListWidget* m_antennaList = nullptr;
     std::string m_calculationDetails;
+    std::optional<SolarSegment> m_lastSolarSegment;
 };
 
 } // namespace qlr

@@ -1,6 +1,7 @@
 #include "form_colours.h"
 #include "gt/calculate.h"
 #include "gt/details.h"
+#include "gt/flux_interval.h"
 #include "gt/messages.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -30,10 +31,23 @@ void CQLRView::OnCalculateGt() {
     m_gtEdit->SetTextColor(colours::kBlack);
     m_addTestButton->setEnabled(true);
     UpdateData(false);
+    if (m_test.m_source == kSourceSolar) {
+        const FluxInterval pair = FluxIntervalPair(m_calc.m_fluxInterval);
+        m_lastSolarSegment = SolarSegment{
+            {static_cast<double>(pair.lowMHz),
+             static_cast<double>(m_calc.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)])},
+            {static_cast<double>(pair.highMHz),
+             static_cast<double>(m_calc.m_fluxValue[static_cast<std::size_t>(pair.highIndex)])},
+            static_cast<double>(m_test.m_frequency)};
+    }
     m_calculationDetails = CalculationDetailsText(
         m_test, m_calc, m_stamp.Year(), m_flux.m_fluxFileTime, m_clock.NowUtcSeconds(),
         platform::settings::SourceFluxUncertaintySetting());
     emit calculated();
+}
+
+FluxSpectrum CQLRView::CurrentFluxSpectrum() const {
+    return BuildFluxSpectrum(m_flux.LastParsedText(), m_test.m_station, m_lastSolarSegment);
 }
 
 // Yellow behind the two flux fields of the interval, white behind the others.

@@ -32,6 +32,7 @@ void CQLRView::RetrieveSolarFlux() {
         m_stamp.UpdateUtcStamp(m_clock);
         PostStatus(outcome.statusLine);
         UpdateData(false);
+        emit fluxRetrieved();
         return;
     }
 }

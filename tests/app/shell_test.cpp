@@ -2,6 +2,8 @@
 #include "app/details_window.h"
 #include "app/main_frame.h"
 #include "app/qlr_app.h"
+#include "charts/flux_spectrum_window.h"
+#include "charts/report_chart_window.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
 #include "platform/editor_launcher.h"
@@ -14,6 +16,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QChart>
 #include <QClipboard>
 #include <QFile>
 #include <QLabel>
@@ -66,7 +69,9 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report", "---", "E&xit"}));
     EXPECT_EQ(menus[1]->text(), "&View");
-    EXPECT_EQ(Items(menus[1]->menu()), (QStringList{"Calculation &details"}));
+    EXPECT_EQ(Items(menus[1]->menu()),
+              (QStringList{"Calculation &details", "Solar flux &spectrum",
+                           "G/T chart of the open &report", "G/T chart of a report &file..."}));
     EXPECT_EQ(menus[2]->text(), "&Help");
     EXPECT_EQ(Items(menus[2]->menu()),
               (QStringList{"&About the Quillary", "View the NOAA data file"}));
@@ -278,6 +283,37 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
     QApplication::setActiveWindow(details);
     QTest::keyClick(details->TextView(), Qt::Key_Escape);
     EXPECT_FALSE(details->isVisible());
+}
+
+TEST_F(ShellTest, ChartWindowsFollowTheForm) {
+    Frame().m_spectrum->trigger();
+    charts::FluxSpectrumWindow* spectrum = app.SpectrumWindow();
+    ASSERT_NE(spectrum, nullptr);
+    EXPECT_TRUE(spectrum->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "non-modal";
+    EXPECT_TRUE(spectrum->Chart()->series().isEmpty()) << "nothing read, nothing calculated";
+
+    // A solar calculation on typed flux: the segment and the marker appear.
+    app.View()->Form().Get<QAbstractButton>(idc::kRhcp)->click();
+    app.View()->Form().Get<QAbstractButton>(idc::kTransmitterOn)->click();
+    Edit(idc::kAntennaId)->setText(QStringLiteral("ANT-1"));
+    Edit(idc::kFlux1415)->setText(QStringLiteral("100"));
+    Edit(idc::kFlux1415 + 1)->setText(QStringLiteral("120"));
+    app.View()->Form().Get<QAbstractButton>(idc::kCalculate)->click();
+    ASSERT_TRUE(messages.shown().empty());
+    QStringList names;
+    for (QAbstractSeries* series : spectrum->Chart()->series()) {
+        names << series->name();
+    }
+    EXPECT_EQ(names, (QStringList{"Power law used (1415-2695 MHz)", "Test frequency"}));
+
+    // The open report's chart: none is open yet.
+    Frame().m_reportChart->trigger();
+    EXPECT_EQ(messages.Texts(), std::vector<std::string>{msg::kNoReport});
+    EXPECT_EQ(app.ReportChart(), nullptr);
+    files.answer.reset();
+    Frame().m_reportFileChart->trigger();
+    EXPECT_EQ(files.lastFilter, "QRP Files (*.qrp)");
 }
 
 TEST(Version, PrintsProductAndVersion) {

@@ -1,0 +1,184 @@
+#include "chart_window.h"
+
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QClipboard>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSvgGenerator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qlr::charts {
+
+ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& files,
+                         platform::MessageBoxService& messages, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_files(files), m_messages(messages), m_chart(new QChart),
+      m_view(new QChartView(m_chart)), m_table(new QTableWidget), m_tabs(new QTabWidget),
+      m_note(new QLabel) {
+    setWindowTitle(title);
+    setAccessibleName(title);
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->setAccessibleName(title + QStringLiteral(" chart"));
+    m_view->setMinimumSize(480, 320);
+    m_table->setAccessibleName(title + QStringLiteral(" data"));
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_note->setWordWrap(true);
+    m_note->setAccessibleName(QStringLiteral("Notes"));
+    m_note->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* chartPage = new QWidget;
+    auto* chartLayout = new QVBoxLayout(chartPage);
+    chartLayout->addWidget(m_view, 1);
+    chartLayout->addWidget(m_note);
+    m_tabs->addTab(chartPage, QStringLiteral("&Chart"));
+    m_tabs->addTab(m_table, QStringLiteral("&Data"));
+
+    auto* png = new QPushButton(QStringLiteral("Export &PNG..."));
+    auto* svg = new QPushButton(QStringLiteral("Export &SVG..."));
+    auto* copy = new QPushButton(QStringLiteral("Copy d&ata"));
+    auto* close = new QPushButton(QStringLiteral("Close"));
+    png->setAccessibleName(QStringLiteral("Export as PNG"));
+    svg->setAccessibleName(QStringLiteral("Export as SVG"));
+    copy->setAccessibleName(QStringLiteral("Copy data"));
+    close->setAccessibleName(QStringLiteral("Close chart"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(png);
+    buttons->addWidget(svg);
+    buttons->addWidget(copy);
+    buttons->addStretch();
+    buttons->addWidget(close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs, 1);
+    layout->addLayout(buttons);
+    resize(760, 560);
+
+    connect(png, &QPushButton::clicked, this, [this] { Export(QStringLiteral("png")); });
+    connect(svg, &QPushButton::clicked, this, [this] { Export(QStringLiteral("svg")); });
+    connect(copy, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(DataText()); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // The same commands from the chart's context menu.
+    for (QPushButton* button : {png, svg, copy}) {
+        auto* action = new QAction(button->text().remove(QLatin1Char('&')), m_view);
+        connect(action, &QAction::triggered, button, &QPushButton::click);
+        m_view->addAction(action);
+    }
+    m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ApplyTheme();
+}
+
+bool ChartWindow::IsDark() const {
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+void ChartWindow::ApplyTheme() {
+    m_chart->setTheme(IsDark() ? QChart::ChartThemeDark : QChart::ChartThemeLight);
+    Restyle();
+}
+
+void ChartWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        ApplyTheme();
+    }
+    QWidget::changeEvent(event);
+}
+
+void ChartWindow::SetTable(const QStringList& header, const std::vector<QStringList>& rows) {
+    m_table->clear();
+    m_table->setColumnCount(static_cast<int>(header.size()));
+    m_table->setHorizontalHeaderLabels(header);
+    m_table->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const QStringList& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < row.size(); ++c) {
+            m_table->setItem(r, c, new QTableWidgetItem(row[c]));
+        }
+    }
+}
+
+void ChartWindow::SetNote(const QString& text) {
+    m_note->setText(text);
+    m_note->setVisible(!text.isEmpty());
+}
+
+QString ChartWindow::DataText() const {
+    QStringList lines;
+    QStringList header;
+    for (int c = 0; c < m_table->columnCount(); ++c) {
+        header << m_table->horizontalHeaderItem(c)->text();
+    }
+    lines << header.join(QLatin1Char('\t'));
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m_table->columnCount(); ++c) {
+            const QTableWidgetItem* item = m_table->item(r, c);
+            cells << (item ? item->text() : QString());
+        }
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+bool ChartWindow::ExportPng(const QString& path, QString* error) const {
+    const QPixmap picture = m_view->grab();
+    if (!picture.save(path, "PNG")) {
+        if (error) {
+            *error = QStringLiteral("cannot write ") + path;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(m_view->size());
+    svg.setViewBox(QRect(QPoint(0, 0), m_view->size()));
+    svg.setTitle(windowTitle());
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        if (error) {
+            *error = QStringLiteral("cannot write ") + path;
+        }
+        return false;
+    }
+    m_view->render(&painter);
+    painter.end();
+    return true;
+}
+
+void ChartWindow::Export(const QString& suffix) {
+    const QString filter =
+        suffix.toUpper() + QStringLiteral(" images (*.") + suffix + QStringLiteral(")");
+    std::optional<QString> path =
+        m_files.GetSaveFileName(QStringLiteral("Export ") + suffix.toUpper(),
+                                windowTitle() + QLatin1Char('.') + suffix, filter);
+    if (!path) {
+        return;
+    }
+    if (QFileInfo(*path).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+        *path += QLatin1Char('.') + suffix;
+    }
+    QString error;
+    const bool ok =
+        suffix == QLatin1String("png") ? ExportPng(*path, &error) : ExportSvg(*path, &error);
+    if (!ok) {
+        m_messages.Show(error.toStdString());
+    }
+}
+
+} // namespace qlr::charts

@@ -1,0 +1,66 @@
+#pragma once
+
+// What the chart windows share: the chart, its data as a table (for screen readers and
+// for copying), a note below the chart, export as PNG and SVG, and colours that follow a
+// dark or a light desktop theme. Non-modal and resizable; the data comes from the core.
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <vector>
+
+class QChart;
+class QChartView;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+
+namespace qlr::platform {
+class FileDialogService;
+class MessageBoxService;
+} // namespace qlr::platform
+
+namespace qlr::charts {
+
+class ChartWindow : public QWidget {
+public:
+    ChartWindow(const QString& title, platform::FileDialogService& files,
+                platform::MessageBoxService& messages, QWidget* parent = nullptr);
+
+    QChart* Chart() const { return m_chart; }
+    QChartView* View() const { return m_view; }
+    QTableWidget* Table() const { return m_table; }
+    QLabel* Note() const { return m_note; }
+    QTabWidget* Tabs() const { return m_tabs; }
+
+    // The chart as a picture; false with the reason when the file cannot be written.
+    bool ExportPng(const QString& path, QString* error = nullptr) const;
+    bool ExportSvg(const QString& path, QString* error = nullptr) const;
+    // The data table as tab-separated text, header first.
+    QString DataText() const;
+
+protected:
+    // Refills the table: a header and rows of texts.
+    void SetTable(const QStringList& header, const std::vector<QStringList>& rows);
+    void SetNote(const QString& text);
+    // Dark desktops get the dark chart theme; the series colours are set again after.
+    void ApplyTheme();
+    virtual void Restyle() {}
+    bool IsDark() const;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // Asks for a file name, adds the suffix when the user typed none, and exports.
+    void Export(const QString& suffix);
+
+    platform::FileDialogService& m_files;
+    platform::MessageBoxService& m_messages;
+    QChart* m_chart;
+    QChartView* m_view;
+    QTableWidget* m_table;
+    QTabWidget* m_tabs;
+    QLabel* m_note;
+};
+
+} // namespace qlr::charts

@@ -1,0 +1,199 @@
+#include "flux_spectrum_window.h"
+
+#include "gt/conversions.h"
+#include "gt/g_over_t.h"
+
+#include <QChart>
+#include <QLegend>
+#include <QLineSeries>
+#include <QLogValueAxis>
+#include <QScatterSeries>
+#include <algorithm>
+#include <cmath>
+
+namespace qlr::charts {
+namespace {
+
+QString Number(double value) {
+    return QString::fromStdString(ShowDecimal(static_cast<float>(value)));
+}
+
+QLogValueAxis* LogAxis(const QString& title, double low, double high) {
+    auto* axis = new QLogValueAxis;
+    axis->setTitleText(title);
+    axis->setBase(10);
+    axis->setLabelFormat(QStringLiteral("%g"));
+    axis->setMinorTickCount(8);
+    axis->setRange(low, high);
+    return axis;
+}
+
+} // namespace
+
+FluxSpectrumWindow::FluxSpectrumWindow(platform::FileDialogService& files,
+                                       platform::MessageBoxService& messages, QWidget* parent)
+    : ChartWindow(QString::fromLatin1(kSpectrumTitle), files, messages, parent) {
+    Show(FluxSpectrum{});
+}
+
+void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
+    m_spectrum = spectrum;
+    QChart* chart = Chart();
+    chart->removeAllSeries();
+    m_law = nullptr;
+    for (QAbstractAxis* axis : chart->axes()) {
+        chart->removeAxis(axis);
+        delete axis;
+    }
+    const StationSpectrum& chosen = spectrum.stations[static_cast<std::size_t>(spectrum.selected)];
+    chart->setTitle(QStringLiteral("Solar radio flux, %1:%2")
+                        .arg(QString::fromStdString(chosen.name),
+                             spectrum.timeStamp.empty()
+                                 ? QStringLiteral(" no NOAA file read yet")
+                                 : QString::fromLatin1(spectrum.timeStamp.c_str())));
+
+    // The ranges take in every point, the segment and the marker.
+    double fLow = 1000, fHigh = 20000, sLow = 1e9, sHigh = 0;
+    const auto take = [&](double f, double s) {
+        fLow = std::min(fLow, f / 1.2);
+        fHigh = std::max(fHigh, f * 1.2);
+        sLow = std::min(sLow, s);
+        sHigh = std::max(sHigh, s);
+    };
+    std::vector<QAbstractSeries*> all;
+    for (const StationSpectrum& station : spectrum.stations) {
+        if (station.points.empty()) {
+            continue;
+        }
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(station.name));
+        for (const SpectrumPoint& p : station.points) {
+            line->append(p.frequencyMHz, p.fluxSfu);
+            take(p.frequencyMHz, p.fluxSfu);
+        }
+        line->setPointsVisible(true);
+        all.push_back(line);
+    }
+    if (spectrum.segment) {
+        // The power law between the pair, drawn on to the test frequency when it lies
+        // outside (extrapolated).
+        const SolarSegment& s = *spectrum.segment;
+        const double from = std::min(s.low.frequencyMHz, s.testFrequencyMHz);
+        const double to = std::max(s.high.frequencyMHz, s.testFrequencyMHz);
+        auto* law = new QLineSeries;
+        law->setName(QStringLiteral("Power law used (%1-%2 MHz)")
+                         .arg(s.low.frequencyMHz)
+                         .arg(s.high.frequencyMHz));
+        for (int i = 0; i <= 20; ++i) {
+            const double f = from * std::pow(to / from, i / 20.0);
+            const double flux = InterpolateSolarFlux(f, s.low.frequencyMHz, s.high.frequencyMHz,
+                                                     s.low.fluxSfu, s.high.fluxSfu);
+            law->append(f, flux);
+            take(f, flux);
+        }
+        all.push_back(law);
+        m_law = law;
+    }
+    if (spectrum.marker) {
+        auto* marker = new QScatterSeries;
+        marker->setName(QStringLiteral("Test frequency"));
+        marker->append(spectrum.marker->frequencyMHz, spectrum.marker->fluxSfu);
+        marker->setMarkerSize(12);
+        marker->setPointLabelsVisible(true);
+        marker->setPointLabelsFormat(
+            QStringLiteral("%1 MHz: %2 sfu")
+                .arg(Number(spectrum.marker->frequencyMHz), Number(spectrum.marker->fluxSfu)));
+        take(spectrum.marker->frequencyMHz, spectrum.marker->fluxSfu);
+        all.push_back(marker);
+    }
+    if (sHigh <= 0) {
+        sLow = 10;
+        sHigh = 1000;
+    }
+    QLogValueAxis* x = LogAxis(QStringLiteral("Frequency (MHz)"), fLow, fHigh);
+    QLogValueAxis* y = LogAxis(QStringLiteral("Flux (sfu)"), sLow / 1.5, sHigh * 1.5);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : all) {
+        chart->addSeries(series);
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+    chart->legend()->setAlignment(Qt::AlignRight);
+
+    // The data for screen readers and copying: one row a frequency.
+    QStringList header{QStringLiteral("Frequency (MHz)")};
+    for (const StationSpectrum& station : spectrum.stations) {
+        header << QString::fromStdString(station.name) + QStringLiteral(" (sfu)");
+    }
+    std::vector<QStringList> rows;
+    for (const std::int32_t f : kFluxFrequenciesMHz) {
+        QStringList row{QString::number(f)};
+        for (const StationSpectrum& station : spectrum.stations) {
+            const auto found =
+                std::find_if(station.points.begin(), station.points.end(),
+                             [f](const SpectrumPoint& p) { return p.frequencyMHz == f; });
+            row << (found == station.points.end() ? QString::fromLatin1(kNoData)
+                                                  : Number(found->fluxSfu));
+        }
+        rows.push_back(row);
+    }
+    if (spectrum.marker) {
+        QStringList row{Number(spectrum.marker->frequencyMHz)};
+        for (const StationSpectrum& station : spectrum.stations) {
+            row << (station.station == spectrum.selected
+                        ? Number(spectrum.marker->fluxSfu) + QStringLiteral(" (interpolated)")
+                        : QString());
+        }
+        rows.push_back(row);
+    }
+    SetTable(header, rows);
+
+    QStringList missing;
+    for (const StationSpectrum& station : spectrum.stations) {
+        if (station.missingMHz.empty()) {
+            continue;
+        }
+        QStringList frequencies;
+        for (const std::int32_t f : station.missingMHz) {
+            frequencies << QString::number(f);
+        }
+        missing << QString::fromStdString(station.name) + QStringLiteral(": ") +
+                       (station.missingMHz.size() == kFluxCount
+                            ? QStringLiteral("all")
+                            : frequencies.join(QStringLiteral(", ")) + QStringLiteral(" MHz"));
+    }
+    SetNote(spectrum.timeStamp.empty() && spectrum.stations[0].points.empty()
+                ? QStringLiteral("No NOAA file has been read yet: choose an observatory or "
+                                 "Get Current Solar Flux.")
+                : QStringLiteral("No data (left out): ") + missing.join(QStringLiteral("; ")));
+    Restyle();
+}
+
+void FluxSpectrumWindow::Restyle() {
+    // The chosen observatory stands out; the others are fainter, in any theme.
+    const QString chosen = QString::fromStdString(
+        m_spectrum.stations[static_cast<std::size_t>(m_spectrum.selected)].name);
+    for (QAbstractSeries* series : Chart()->series()) {
+        auto* line = qobject_cast<QLineSeries*>(series);
+        if (!line) {
+            continue;
+        }
+        if (line == m_law) {
+            QPen pen = line->pen();
+            pen.setStyle(Qt::DashLine);
+            pen.setWidth(2);
+            line->setPen(pen);
+            continue;
+        }
+        QPen pen = line->pen();
+        QColor colour = pen.color();
+        const bool isChosen = line->name() == chosen;
+        colour.setAlpha(isChosen ? 255 : 70);
+        pen.setColor(colour);
+        pen.setWidth(isChosen ? 3 : 1);
+        line->setPen(pen);
+    }
+}
+
+} // namespace qlr::charts

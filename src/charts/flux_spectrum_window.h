@@ -1,0 +1,30 @@
+#pragma once
+
+// The solar flux spectrum: the chosen observatory's six values on log-log axes, the other
+// observatories fainter, the power-law segment of the last solar calculation and the
+// interpolated flux at its test frequency.
+
+#include "chart_window.h"
+#include "flux/flux_spectrum.h"
+
+class QLineSeries;
+class QScatterSeries;
+
+namespace qlr::charts {
+
+inline constexpr char kSpectrumTitle[] = "Solar flux spectrum";
+
+class FluxSpectrumWindow : public ChartWindow {
+public:
+    FluxSpectrumWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
+                       QWidget* parent = nullptr);
+    void Show(const FluxSpectrum& spectrum);
+
+private:
+    void Restyle() override;
+
+    FluxSpectrum m_spectrum;
+    QLineSeries* m_law = nullptr; // the segment of the last solar calculation, if drawn
+};
+
+} // namespace qlr::charts

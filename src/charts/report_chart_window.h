@@ -1,0 +1,33 @@
+#pragma once
+
+// The G/T of every test in a report file against frequency: one series per source and
+// polarization, the antenna identifier in each point's tooltip. Read from the file itself.
+
+#include "chart_window.h"
+#include "report/report_reader.h"
+
+#include <map>
+
+class QXYSeries;
+
+namespace qlr::charts {
+
+inline constexpr char kReportChartTitle[] = "Report G/T chart";
+
+class ReportChartWindow : public ChartWindow {
+public:
+    ReportChartWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
+                      QWidget* parent = nullptr);
+
+    // Reads the report and draws it; false with the system's reason when it cannot be read.
+    bool Load(const QString& path, QString* error);
+    void Show(const QString& name, const ReportContents& contents);
+
+    // The text the tooltip of a point shows.
+    QString PointText(const QXYSeries* series, const QPointF& point) const;
+
+private:
+    std::map<const QXYSeries*, std::vector<ReportEntry>> m_entries;
+};
+
+} // namespace qlr::charts

@@ -1,0 +1,203 @@
+// The chart windows on the offscreen platform: what each chart shows, checked through the
+// chart objects; exports that decode; dark and light themes.
+
+#include "charts/flux_spectrum_window.h"
+#include "charts/report_chart_window.h"
+#include "gt/g_over_t.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+#include "report/report_text.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+
+namespace qlr::charts {
+namespace {
+
+std::string Fixture(const char* name) {
+    std::ifstream in(std::string(QLR_FIXTURES) + "/noaa/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+QAbstractSeries* Series(QChart* chart, const QString& name) {
+    for (QAbstractSeries* series : chart->series()) {
+        if (series->name() == name) {
+            return series;
+        }
+    }
+    return nullptr;
+}
+
+QList<QPointF> Points(QAbstractSeries* series) {
+    return static_cast<QXYSeries*>(series)->points();
+}
+
+class ChartsTest : public ::testing::Test {
+protected:
+    platform::ScriptedFileDialogService files;
+    platform::ScriptedMessageBoxService messages;
+    QTemporaryDir folder;
+};
+
+TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
+    const SolarSegment segment{{1415, 78}, {2695, 101}, 2250};
+    FluxSpectrumWindow window(files, messages);
+    window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-19.txt"), kStationSanVito, segment));
+    QChart* chart = window.Chart();
+    EXPECT_EQ(chart->title(), "Solar radio flux, San Vito: 2025 Dec 19 2234 UTC");
+
+    // San Vito has five values (no 2800), Sag Hill five, Penticton one; the others none.
+    ASSERT_NE(Series(chart, "San Vito"), nullptr);
+    EXPECT_EQ(Points(Series(chart, "San Vito")),
+              (QList<QPointF>{{1415, 78}, {2695, 101}, {4995, 114}, {8800, 273}, {15400, 528}}));
+    EXPECT_EQ(Points(Series(chart, "Sag Hill")).size(), 5);
+    EXPECT_EQ(Points(Series(chart, "Penticton")), (QList<QPointF>{{2800, 118}}));
+    EXPECT_EQ(Series(chart, "Learmonth"), nullptr) << "nothing published, nothing drawn";
+
+    // The chosen observatory stands out.
+    const auto* chosen = static_cast<QLineSeries*>(Series(chart, "San Vito"));
+    const auto* other = static_cast<QLineSeries*>(Series(chart, "Sag Hill"));
+    EXPECT_GT(chosen->pen().width(), other->pen().width());
+    EXPECT_LT(other->pen().color().alpha(), 255);
+
+    // The marker at the test frequency, at the interpolated flux, labelled.
+    auto* marker = static_cast<QScatterSeries*>(Series(chart, "Test frequency"));
+    ASSERT_NE(marker, nullptr);
+    const double flux = InterpolateSolarFlux(2250, 1415, 2695, 78, 101);
+    EXPECT_EQ(marker->points(), (QList<QPointF>{{2250, flux}}));
+    EXPECT_NEAR(flux, 93.95, 0.01); // 101 (78/101)^(log(2250/2695) / log(1415/2695))
+    EXPECT_EQ(marker->pointLabelsFormat(), "2250 MHz: 93.9475 sfu");
+    EXPECT_TRUE(marker->pointLabelsVisible());
+    const QList<QPointF> law = Points(Series(chart, "Power law used (1415-2695 MHz)"));
+    ASSERT_FALSE(law.isEmpty());
+    EXPECT_EQ(law.front(), QPointF(1415, 78));
+    EXPECT_NEAR(law.back().y(), 101, 1e-9);
+
+    // "no data" left out and listed; the data as a table.
+    EXPECT_EQ(window.Note()->text(),
+              "No data (left out): Learmonth: all; San Vito: 2800 MHz; Sag Hill: 2800 MHz; "
+              "Penticton: 1415, 2695, 4995, 8800, 15400 MHz; Palehua: all");
+    EXPECT_EQ(window.Table()->rowCount(), 7) << "six frequencies and the interpolated flux";
+    EXPECT_EQ(window.Table()->item(2, 2)->text(), "no data");
+    EXPECT_EQ(window.Table()->item(6, 2)->text(), "93.9475 (interpolated)");
+    EXPECT_TRUE(window.DataText().startsWith("Frequency (MHz)\tLearmonth (sfu)\tSan Vito (sfu)"));
+}
+
+TEST_F(ChartsTest, ExtrapolatedSegmentsReachTheTestFrequency) {
+    FluxSpectrumWindow window(files, messages);
+    window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-25.txt"), kStationSanVito,
+                                  SolarSegment{{8800, 300}, {15400, 560}, 22000}));
+    const QList<QPointF> law = Points(Series(window.Chart(), "Power law used (8800-15400 MHz)"));
+    EXPECT_EQ(law.back().x(), 22000);
+    EXPECT_EQ(Points(Series(window.Chart(), "Test frequency")).front().x(), 22000);
+}
+
+TEST_F(ChartsTest, ExportsDecodeAndParse) {
+    FluxSpectrumWindow window(files, messages);
+    window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-19.txt"), kStationSanVito, {}));
+    window.show();
+    const QString png = folder.filePath("spectrum.png");
+    const QString svg = folder.filePath("spectrum.svg");
+    ASSERT_TRUE(window.ExportPng(png));
+    ASSERT_TRUE(window.ExportSvg(svg));
+    const QImage image(png);
+    EXPECT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), window.View()->size());
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    bool sawSvg = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        sawSvg = sawSvg || (xml.isStartElement() && xml.name() == QLatin1String("svg"));
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(sawSvg);
+
+    // Through the button: a name typed without its suffix gets it.
+    files.answer = folder.filePath("typed");
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->accessibleName() == "Export as SVG") {
+            button->click();
+        }
+    }
+    EXPECT_TRUE(QFile::exists(folder.filePath("typed.svg")));
+    EXPECT_EQ(files.lastFilter, "SVG images (*.svg)");
+    EXPECT_TRUE(messages.shown().empty());
+    // A folder that does not exist: said, not silent.
+    EXPECT_FALSE(window.ExportPng(folder.filePath("none/x.png")));
+}
+
+TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
+    TestSetup sun;
+    sun.m_antennaId = "GS-13M";
+    sun.m_fluxText = {"100", "120", "", "", "", ""};
+    ComputationState sunState;
+    sunState.m_fluxValue = {100, 120, 0, 0, 0, 0};
+    sunState.m_fluxInterval = 1;
+    SolarGt(sun, sunState);
+    TestSetup moon;
+    moon.m_source = kSourceMoon;
+    moon.m_noiseDelta = 1.0f;
+    moon.m_antennaId = "GS-7M";
+    moon.m_polarization = kPolarizationLhcp;
+    moon.m_frequency = 8400;
+    ComputationState moonState;
+    LunarGt(moon, moonState);
+    std::string text = ReportHeader("r.qrp") +
+                       TestEntry(sun, sunState, "UTC:Sat Dec 15 14:30:07 2007", "") +
+                       TestEntry(moon, moonState, "UTC:Sat Dec 15 14:31:07 2007", "") +
+                       TestEntry(sun, sunState, "UTC:Sat Dec 15 14:32:07 2007", "");
+    // A hand edit spoils the last entry.
+    text.replace(text.rfind("G/T Calculation"), 15, "G/T guess");
+    const QString path = folder.filePath("r.qrp");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+
+    ReportChartWindow window(files, messages);
+    QString error;
+    ASSERT_TRUE(window.Load(path, &error)) << error.toStdString();
+    QChart* chart = window.Chart();
+    EXPECT_EQ(chart->title(), "G/T by frequency: r.qrp");
+    ASSERT_EQ(chart->series().size(), 2);
+    EXPECT_EQ(Points(Series(chart, "Sun RHCP")), (QList<QPointF>{{2250, 22.2246}}));
+    auto* moonSeries = static_cast<QXYSeries*>(Series(chart, "Moon LHCP"));
+    ASSERT_NE(moonSeries, nullptr);
+    EXPECT_EQ(moonSeries->points().size(), 1);
+    EXPECT_TRUE(window.PointText(moonSeries, moonSeries->points().front())
+                    .startsWith("GS-7M\n8400 MHz, LHCP, "));
+    EXPECT_EQ(window.Note()->text(),
+              "2 tests; 1 entries could not be read (edited by hand?) and are left out.");
+    EXPECT_EQ(window.Table()->rowCount(), 2);
+
+    EXPECT_FALSE(window.Load(folder.filePath("none.qrp"), &error));
+    EXPECT_TRUE(error.endsWith("No such file or directory")) << error.toStdString();
+}
+
+TEST_F(ChartsTest, DarkDesktopsGetTheDarkTheme) {
+    ReportChartWindow window(files, messages);
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeLight);
+    QPalette dark = window.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    window.setPalette(dark);
+    EXPECT_EQ(window.Chart()->theme(), QChart::ChartThemeDark);
+}
+
+} // namespace
+} // namespace qlr::charts

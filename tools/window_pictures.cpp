@@ -1,0 +1,79 @@
+// Takes the README's pictures of the windows that show data: the calculation details after
+// a Sun and a Moon calculation, the solar flux spectrum and a report's G/T chart. Run it on
+// a real display (Xvfb will do): tools/window_pictures.sh.
+
+#include "app/details_window.h"
+#include "charts/flux_spectrum_window.h"
+#include "charts/report_chart_window.h"
+#include "flux/file_io.h"
+#include "gt/details.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+
+#include <QApplication>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: qlr_window_pictures NOAA_FILE REPORT_FILE OUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[3]);
+    qlr::platform::ScriptedFileDialogService files;
+    qlr::platform::ScriptedMessageBoxService messages;
+    const std::string noaa = qlr::ReadWholeFile(argv[1]).value_or(std::string());
+    const qlr::FluxReading reading = qlr::ParseFluxFile(noaa, qlr::kStationSanVito);
+
+    // The details of a Sun and a Moon test, as the form computes them.
+    qlr::TestSetup sun;
+    sun.m_station = qlr::kStationSanVito;
+    qlr::ComputationState sunState;
+    for (std::size_t i = 0; i < qlr::kFluxCount; ++i) {
+        sun.m_fluxText[i] = reading.entries[i].text;
+        sunState.m_fluxValue[i] = reading.entries[i].value;
+    }
+    sunState.m_fluxInterval = 1;
+    qlr::TestSetup moon;
+    moon.m_source = qlr::kSourceMoon;
+    moon.m_noiseDelta = 1.0f;
+    moon.m_frequency = 8400;
+    const std::int64_t now = 1766313000; // 2025-12-21 10:30 UTC, 36 hours after the NOAA file
+    const auto details = [&](const qlr::TestSetup& setup, const qlr::ComputationState& state,
+                             const QString& name) {
+        qlr::CDetailsWindow window;
+        window.SetDetails(QString::fromStdString(qlr::CalculationDetailsText(
+            setup, state, 2026, reading.timeStamp, now, qlr::SourceFluxUncertainty{})));
+        window.resize(620, 640);
+        window.show();
+        QApplication::processEvents();
+        window.grab().save(out + name);
+    };
+    details(sun, sunState, QStringLiteral("/details-sun.png"));
+    details(moon, {}, QStringLiteral("/details-moon.png"));
+
+    qlr::charts::FluxSpectrumWindow spectrum(files, messages);
+    spectrum.Show(qlr::BuildFluxSpectrum(
+        noaa, qlr::kStationSanVito,
+        qlr::SolarSegment{{1415, static_cast<double>(reading.entries[0].value)},
+                          {2695, static_cast<double>(reading.entries[1].value)},
+                          2250}));
+    spectrum.resize(860, 600);
+    spectrum.show();
+    QApplication::processEvents();
+    spectrum.grab().save(out + QStringLiteral("/flux-spectrum.png"));
+
+    qlr::charts::ReportChartWindow chart(files, messages);
+    QString error;
+    if (!chart.Load(QString::fromLocal8Bit(argv[2]), &error)) {
+        std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    chart.resize(860, 600);
+    chart.show();
+    QApplication::processEvents();
+    chart.grab().save(out + QStringLiteral("/report-chart.png"));
+    return 0;
+}
