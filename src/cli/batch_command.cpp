@@ -11,6 +11,7 @@
 #include "report/clock.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
+#include "system/system.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -21,8 +22,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <signal.h>
-#include <unistd.h>
 
 namespace qlr::cli {
 namespace {
@@ -67,15 +66,6 @@ std::atomic<bool> g_interrupted{false};
 
 extern "C" void OnInterrupt(int) {
     g_interrupted = true;
-}
-
-// Ctrl+C ends the run between two rows. Without SA_RESTART a read waiting for more input
-// returns at once.
-void CatchInterrupt(bool on) {
-    struct sigaction action {};
-    action.sa_handler = on ? OnInterrupt : SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 void AppendCsvField(std::string& out, const std::string& text) {
@@ -205,7 +195,7 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
 
 int RunBatch(const BatchOptions& o) {
     g_interrupted = false;
-    CatchInterrupt(true);
+    system::CatchInterrupt(OnInterrupt);
     File input;
     if (o.input.empty() || o.input == "-") {
         input.handle = stdin;
@@ -277,7 +267,7 @@ int RunBatch(const BatchOptions& o) {
     }
 
     Progress progress(o.progress == "always" ||
-                      (o.progress == "auto" && ::isatty(::fileno(stderr))));
+                      (o.progress == "auto" && system::IsTerminal(stderr)));
     const std::int64_t runTime = SystemClock().NowUtcSeconds();
     EvaluationContext context;
     context.sharedFluxFile = o.fluxFile.empty() ? nullptr : &sharedFlux;
@@ -466,7 +456,7 @@ int RunBatch(const BatchOptions& o) {
         }
         progress.Update(row, errors);
     }
-    CatchInterrupt(false);
+    system::CatchInterrupt(nullptr);
     progress.Update(row, errors, true);
     progress.Clear();
     if (std::fflush(output.handle) != 0 || std::ferror(output.handle)) {

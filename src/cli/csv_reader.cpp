@@ -1,14 +1,6 @@
 #include "csv_reader.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define QLR_FILENO _fileno
-#define QLR_READ _read
-#else
-#include <unistd.h>
-#define QLR_FILENO fileno
-#define QLR_READ ::read
-#endif
+#include "system/system.h"
 
 namespace qlr::cli {
 namespace {
@@ -18,13 +10,13 @@ constexpr int kEnd = -1;
 
 } // namespace
 
-CsvReader::CsvReader(std::FILE* input) : fd_(QLR_FILENO(input)), buffer_(kBufferSize) {}
+CsvReader::CsvReader(std::FILE* input) : input_(input), buffer_(kBufferSize) {}
 
 int CsvReader::Peek() {
     if (at_ == size_) {
         // What is there now, not a full buffer: rows piped in one by one are computed as
         // they come. An interrupted read ends the input; the caller knows why.
-        const auto got = QLR_READ(fd_, buffer_.data(), static_cast<unsigned>(buffer_.size()));
+        const long got = system::ReadSome(input_, buffer_.data(), buffer_.size());
         at_ = 0;
         size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
         if (got < 0) {

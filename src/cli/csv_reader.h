@@ -32,7 +32,7 @@ private:
     int Peek();
     void SkipRestOfLine();
 
-    int fd_;
+    std::FILE* input_;
     bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t at_ = 0;

@@ -6,6 +6,7 @@
 #include "flux_command.h"
 #include "gt_command.h"
 #include "report_summary_command.h"
+#include "system/system.h"
 #include "version.h"
 
 #include <CLI/CLI.hpp>
@@ -17,11 +18,15 @@ int main(int argc, char** argv) {
     // The system's messages (why a file cannot be read) in the user's language; numbers
     // are formatted in the C locale whatever this sets.
     std::setlocale(LC_ALL, "");
+    // LF line ends on standard output on every system, as scripts expect.
+    qlr::system::UseBinaryStandardStreams();
     CLI::App app{"Quillary command-line calculator: antenna G/T from a Sun, Moon or Cass-A "
                  "noise measurement",
                  "quillary-cli"};
     app.set_version_flag("--version", std::string("quillary-cli ") + QLR_VERSION);
     app.require_subcommand(1);
+    // Options are "--name" everywhere; on Windows "/..." is a path, not an option.
+    app.allow_windows_style_options(false);
 
     GtOptions gt;
     FluxOptions flux;

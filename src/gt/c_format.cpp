@@ -1,5 +1,7 @@
 #include "c_format.h"
 
+#include "system/system.h"
+
 #include <charconv>
 
 #include <clocale>
@@ -7,49 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include <locale.h>
-
 namespace qlr {
-namespace {
 
-// Switches the calling thread to the C locale for the lifetime of the object.
-class CLocaleScope {
-public:
-#if defined(_WIN32)
-    CLocaleScope() {
-        previousMode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-        const char* current = std::setlocale(LC_ALL, nullptr);
-        previous_ = current ? current : "C";
-        std::setlocale(LC_ALL, "C");
-    }
-    ~CLocaleScope() {
-        std::setlocale(LC_ALL, previous_.c_str());
-        _configthreadlocale(previousMode_);
-    }
-
-private:
-    int previousMode_;
-    std::string previous_;
-#else
-    CLocaleScope() : previous_(uselocale(CLocale())) {}
-    ~CLocaleScope() {
-        uselocale(previous_);
-    }
-
-private:
-    static locale_t CLocale() {
-        // Made once and kept for the life of the process.
-        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-        return c;
-    }
-    locale_t previous_;
-#endif
-public:
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-};
-
-} // namespace
+using system::CLocaleScope;
 
 std::string FormatC(const char* format, ...) {
     CLocaleScope scope;

@@ -183,9 +183,10 @@ TEST_F(Batch, StandardInputProgressAndInterrupt) {
 
     // Ctrl+C while it waits for more rows on standard input: every row written is whole,
     // status 130.
-    const std::string script =
-        "(cat " + Write("some.csv", "source,delta\nmoon,1\nmoon,2\n") + "; sleep 2) | " + QLR_CLI +
-        " batch > '" + (dir / "out.csv").string() + "' & sleep 0.5; kill -INT $!; wait $!; echo $?";
+    const std::string script = "(cat " + Write("some.csv", "source,delta\nmoon,1\nmoon,2\n") +
+                               "; sleep 2) | " + CliCommand() + " batch > '" +
+                               (dir / "out.csv").string() +
+                               "' & sleep 0.5; kill -INT $!; wait $!; echo $?";
     std::ofstream(dir / "run.sh") << script << '\n';
     FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -440,8 +440,8 @@ TEST_F(CliReport, TheGtIsWrittenAsTheFormReadsItFromItsField) {
 
 TEST_F(CliReport, ParallelRunsKeepEveryEntry) {
     // Four writers at once, 25 tests each, all starting on a report that does not exist.
-    const std::string one = std::string(QLR_CLI) + " gt --source moon --delta 1 --report " +
-                            Quoted() + " --polarization rhcp --transmitter on --antenna-id W";
+    const std::string one = CliCommand() + " gt --source moon --delta 1 --report " + Quoted() +
+                            " --polarization rhcp --transmitter on --antenna-id W";
     const std::string script = "for w in 1 2 3 4; do (for i in $(seq 25); do " + one +
                                "$w-$i >/dev/null || echo failed; done) & done; wait";
     const std::filesystem::path scriptFile = dir / "writers.sh";

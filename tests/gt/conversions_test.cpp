@@ -98,8 +98,13 @@ TEST(RefreshFluxValues, NoDataKeepsTheNumberEverythingElseIsReadAsAtoi) {
 // "19.01" at the point; the program's numbers must not change with the locale.
 TEST(Locale, GermanLocaleChangesNothing) {
     const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed (./test generates it)";
+    // The names Linux and Windows give the German locale.
+    bool german = false;
+    for (const char* name : {"de_DE.UTF-8", "de-DE", "German_Germany.1252"}) {
+        german = german || std::setlocale(LC_ALL, name) != nullptr;
+    }
+    if (!german) {
+        GTEST_SKIP() << "no German locale here (./test generates de_DE.UTF-8)";
     }
     char plain[16];
     std::snprintf(plain, sizeof plain, "%.1f", 1.5);

@@ -4,6 +4,7 @@
 // standard error.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -26,11 +27,18 @@ inline std::string Slurp(const std::filesystem::path& path) {
 }
 
 // Runs quillary-cli with the given arguments (already shell-quoted where needed).
+// The program under test: the build's quillary-cli, or the command in QLR_CLI_COMMAND (the
+// Windows build's quillary-cli.exe through Wine).
+inline std::string CliCommand() {
+    const char* other = std::getenv("QLR_CLI_COMMAND");
+    return other && *other ? other : QLR_CLI;
+}
+
 inline Outcome RunCli(const std::string& args, const std::string& environment = "") {
     const auto errFile = std::filesystem::temp_directory_path() /
                          ("qlr_cli_err_" + std::to_string(::getpid()) + ".txt");
     const std::string command =
-        environment + " " + QLR_CLI + " " + args + " 2>" + errFile.string() + " </dev/null";
+        environment + " " + CliCommand() + " " + args + " 2>" + errFile.string() + " </dev/null";
     Outcome outcome;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {

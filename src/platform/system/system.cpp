@@ -1,0 +1,282 @@
+#include "system.h"
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#include <clocale>
+#include <csignal>
+#include <locale.h>
+
+namespace qlr::system {
+
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
+#ifdef _WIN32
+    return _wfopen(path.c_str(), std::filesystem::path(mode).c_str());
+#else
+    return std::fopen(path.c_str(), mode);
+#endif
+}
+
+bool WriteNewFileDurably(const std::filesystem::path& path, std::string_view bytes,
+                         std::string& why) {
+#ifdef _WIN32
+    std::FILE* file = _wfopen(path.c_str(), L"wbx");
+    if (!file) {
+        why = std::strerror(errno);
+        return false;
+    }
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
+                         std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
+    if (!written) {
+        why = std::strerror(errno ? errno : EIO);
+    }
+    return std::fclose(file) == 0 && written;
+#else
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            why = std::strerror(n < 0 ? errno : ENOSPC);
+            ::close(fd);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (::close(fd) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    return true;
+#endif
+}
+
+bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::string& why) {
+#ifdef _WIN32
+    if (!MoveFileExW(from.c_str(), to.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = std::error_code(static_cast<int>(GetLastError()), std::system_category()).message();
+        return false;
+    }
+#else
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    // The rename itself lives in the folder: flush it too (best effort).
+    const std::filesystem::path folder = to.has_parent_path() ? to.parent_path() : ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+#endif
+    return true;
+}
+
+bool Descriptor::Open(const std::filesystem::path& path, bool create) {
+#ifdef _WIN32
+    const int flags = _O_RDWR | _O_APPEND | _O_BINARY | (create ? _O_CREAT | _O_EXCL : 0);
+    return _wsopen_s(&fd_, path.c_str(), flags, _SH_DENYNO, _S_IREAD | _S_IWRITE) == 0;
+#else
+    const int flags = O_RDWR | O_APPEND | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
+    fd_ = ::open(path.c_str(), flags, 0666);
+    return fd_ >= 0;
+#endif
+}
+
+bool Descriptor::Lock() {
+#ifdef _WIN32
+    OVERLAPPED whole{};
+    return LockFileEx(reinterpret_cast<HANDLE>(_get_osfhandle(fd_)), LOCKFILE_EXCLUSIVE_LOCK, 0,
+                      MAXDWORD, MAXDWORD, &whole) != 0;
+#else
+    int result = 0;
+    while ((result = ::flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    return result == 0;
+#endif
+}
+
+long long Descriptor::Size() const {
+#ifdef _WIN32
+    return _filelengthi64(fd_);
+#else
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+#endif
+}
+
+bool Descriptor::Linked() const {
+#ifdef _WIN32
+    return true; // an open file cannot be removed on Windows
+#else
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && info.st_nlink > 0;
+#endif
+}
+
+bool Descriptor::StartsWith(const std::string& text) const {
+    std::string head(text.size(), '\0');
+    std::size_t got = 0;
+    while (got < head.size()) {
+#ifdef _WIN32
+        _lseeki64(fd_, static_cast<long long>(got), SEEK_SET);
+        const int n = _read(fd_, head.data() + got, static_cast<unsigned>(head.size() - got));
+#else
+        const ssize_t n =
+            ::pread(fd_, head.data() + got, head.size() - got, static_cast<off_t>(got));
+#endif
+        if (n <= 0) {
+            return false;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return head == text;
+}
+
+bool Descriptor::WriteAll(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+#ifdef _WIN32
+        const int n = _write(fd_, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
+#else
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+#endif
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool Descriptor::Sync() {
+#ifdef _WIN32
+    return _commit(fd_) == 0;
+#else
+    return ::fsync(fd_) == 0;
+#endif
+}
+
+void Descriptor::TruncateTo(long long length) {
+#ifdef _WIN32
+    _chsize_s(fd_, length);
+#else
+    [[maybe_unused]] const int ignored = ::ftruncate(fd_, static_cast<off_t>(length));
+#endif
+}
+
+bool Descriptor::Close() {
+    if (fd_ < 0) {
+        return true;
+    }
+#ifdef _WIN32
+    const bool closed = _close(fd_) == 0;
+#else
+    const bool closed = ::close(fd_) == 0;
+#endif
+    fd_ = -1;
+    return closed;
+}
+
+#ifdef _WIN32
+CLocaleScope::CLocaleScope() {
+    previousMode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previousName_ = current ? current : "C";
+    std::setlocale(LC_ALL, "C");
+}
+
+CLocaleScope::~CLocaleScope() {
+    std::setlocale(LC_ALL, previousName_.c_str());
+    _configthreadlocale(previousMode_);
+}
+#else
+namespace {
+
+locale_t CLocale() {
+    // Made once and kept for the life of the process.
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+} // namespace
+
+CLocaleScope::CLocaleScope() : previousLocale_(uselocale(CLocale())) {}
+
+CLocaleScope::~CLocaleScope() {
+    uselocale(static_cast<locale_t>(previousLocale_));
+}
+#endif
+
+long ReadSome(std::FILE* stream, char* buffer, std::size_t size) {
+#ifdef _WIN32
+    return _read(_fileno(stream), buffer, static_cast<unsigned>(size));
+#else
+    return static_cast<long>(::read(fileno(stream), buffer, size));
+#endif
+}
+
+bool IsTerminal(std::FILE* stream) {
+#ifdef _WIN32
+    return _isatty(_fileno(stream)) != 0;
+#else
+    return ::isatty(fileno(stream)) != 0;
+#endif
+}
+
+void UseBinaryStandardStreams() {
+#ifdef _WIN32
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+}
+
+void CatchInterrupt(void (*handler)(int)) {
+#ifdef _WIN32
+    std::signal(SIGINT, handler ? handler : SIG_DFL);
+#else
+    // Without SA_RESTART a read waiting for more input returns at once.
+    struct sigaction action {};
+    action.sa_handler = handler ? handler : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+#endif
+}
+
+} // namespace qlr::system

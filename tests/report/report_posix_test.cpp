@@ -1,0 +1,165 @@
+// Report writing where the system's own rules matter: folder permissions, several
+// processes at once, a full disk. POSIX only (fork, mount).
+
+#include "report/formula_appendix.h"
+#include "report/report_file.h"
+#include "report/report_text.h"
+#include "support/report_files.h"
+
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qlr {
+namespace {
+
+using test_support::kCommand;
+using test_support::kFormStart;
+using test_support::StampAt;
+using test_support::TestReportFiles;
+
+TEST_F(TestReportFiles, ReadOnlyFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: folder permissions are not enforced for root";
+    }
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_read |
+                                          std::filesystem::perms::owner_exec);
+    report.BeginEntry(StampAt(kFormStart));
+    const TestReport::WriteResult result = report.AddEntry("entry\r\n");
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.reason, "Permission denied");
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// An entry that says who wrote it, long enough that torn or interleaved writes would show.
+std::string WriterEntry(int writer, int n) {
+    std::string entry =
+        "Start of Test writer " + std::to_string(writer) + " entry " + std::to_string(n) + "\r\n";
+    entry += std::string(300, static_cast<char>('a' + writer)) + "\r\nEnd of Test\r\n";
+    return entry;
+}
+
+TEST_F(TestReportFiles, ParallelWritersKeepEveryEntryWholeAndOneHeader) {
+    constexpr int kWriters = 4;
+    constexpr int kEntries = 25;
+    const std::filesystem::path path = dir / "GT2007_15_141210.qrp";
+    const std::string header = ReportHeader("GT2007_15_141210.qrp");
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Every writer races to create the same new report, then appends.
+            bool ok = CreateReportFile(path, header, WriterEntry(w, 0)).ok;
+            for (int n = 1; n < kEntries; ++n) {
+                ok = AppendToFile(path, WriterEntry(w, n)).ok && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string report = Read("GT2007_15_141210.qrp");
+    EXPECT_EQ(report.rfind(header, 0), 0u) << "the header first";
+    EXPECT_EQ(Count(report, header), 1u) << "and only once";
+    EXPECT_EQ(Count(report, "Start of Test"), std::size_t{kWriters * kEntries});
+    std::size_t expectedSize = header.size();
+    for (int w = 0; w < kWriters; ++w) {
+        for (int n = 0; n < kEntries; ++n) {
+            EXPECT_EQ(Count(report, WriterEntry(w, n)), 1u) << "writer " << w << " entry " << n;
+            expectedSize += WriterEntry(w, n).size();
+        }
+    }
+    EXPECT_EQ(report.size(), expectedSize) << "nothing else in between";
+}
+
+// A small tmpfs stands for a full disk; only root may mount one.
+class FullDisk : public TestReportFiles {
+protected:
+    std::filesystem::path disk = dir / "disk";
+    bool mounted = false;
+
+    void SetUp() override {
+        TestReportFiles::SetUp();
+        std::filesystem::create_directories(disk);
+        const std::string mount =
+            "mount -t tmpfs -o size=64k qlr-full-disk '" + disk.string() + "' 2>/dev/null";
+        mounted = std::system(mount.c_str()) == 0;
+        if (!mounted) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): full-disk case skipped";
+        }
+    }
+    void TearDown() override {
+        if (mounted) {
+            [[maybe_unused]] const int ignored =
+                std::system(("umount '" + disk.string() + "'").c_str());
+        }
+        TestReportFiles::TearDown();
+    }
+    // Takes every free byte; removing the filler frees them again.
+    void Fill() {
+        std::ofstream filler(disk / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+        }
+    }
+    std::string ReadDisk(const std::string& name) {
+        std::ifstream in(disk / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(FullDisk, FailedWritesLeaveTheReportAsItWasAndTheRetryCompletesIt) {
+    TestReport onDisk{disk};
+    onDisk.BeginEntry(StampAt(kFormStart));
+    ASSERT_TRUE(onDisk.AddEntry(WriterEntry(0, 0)).ok);
+    const std::string name = onDisk.m_reportPath;
+    Fill();
+    const std::string before = ReadDisk(name);
+
+    // An entry larger than the slack of the report's last block: only part would fit.
+    const std::string big = "Start of Test\r\n" + std::string(9000, 'x') + "\r\nEnd of Test\r\n";
+    onDisk.BeginEntry(StampAt(kCommand));
+    const TestReport::WriteResult full = onDisk.AddEntry(big);
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.reason, "No space left on device");
+    EXPECT_EQ(ReadDisk(name), before) << "no half entry";
+
+    // The appendix does not fit either: the report stays open and unchanged.
+    const TestReport::WriteResult closeOut = onDisk.CloseOut();
+    EXPECT_FALSE(closeOut.ok);
+    EXPECT_TRUE(onDisk.m_reportOpen);
+    EXPECT_TRUE(onDisk.m_reportExists);
+    EXPECT_EQ(ReadDisk(name), before) << "no partial appendix";
+
+    // A new report that cannot be written leaves no file behind.
+    TestReport other{disk};
+    other.BeginEntry(StampAt(kCommand));
+    EXPECT_FALSE(other.AddEntry(big).ok);
+    EXPECT_FALSE(std::filesystem::exists(disk / other.m_reportName));
+
+    // Space freed: the retry and the close-out complete the report, entries in pairs.
+    std::filesystem::remove(disk / "filler");
+    onDisk.BeginEntry(StampAt(kCommand));
+    ASSERT_TRUE(onDisk.AddEntry(big).ok);
+    ASSERT_TRUE(onDisk.CloseOut().ok);
+    EXPECT_FALSE(onDisk.m_reportOpen);
+    const std::string report = ReadDisk(name);
+    EXPECT_EQ(report, before + big + FormulaAppendix());
+    EXPECT_EQ(Count(report, "Start of Test"), Count(report, "End of Test"));
+}
+
+} // namespace
+} // namespace qlr
