@@ -76,7 +76,8 @@ CommandLine ReadCommandLine(const QStringList& args) {
     }
     if (parser.isSet(help)) {
         result.action = CommandLine::Action::Exit;
-        result.out = parser.helpText();
+        // Without an application object Qt cannot know the program's name yet.
+        result.out = parser.helpText().replace(QStringLiteral("<executable_name>"), program);
         return result;
     }
     if (parser.isSet(version)) {

@@ -332,7 +332,7 @@ TEST(CommandLine, ReadBeforeAnyWindowAndWithoutADisplay) {
         QByteArray errHas;   // what the one line on standard error says
     };
     const Row rows[] = {
-        {{"--help"}, 0, "Usage: ", ""},
+        {{"--help"}, 0, "Usage: quillary [options] [FILE]\n", ""},
         {{"-h"}, 0, "Usage: ", ""},
         {{"--version"}, 0, "Quillary 1.1.0.1\n", ""},
         {{"--bogus"}, 2, "", "quillary: Unknown option 'bogus'."},
