@@ -1,9 +1,9 @@
 #include "batch_command.h"
 
+#include "batch_rows.h"
+
 #include "cli_support.h"
 #include "csv_reader.h"
-#include "gt/c_format.h"
-#include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/messages.h"
 #include "gt_command.h"
@@ -14,97 +14,19 @@
 #include "system/system.h"
 
 #include <CLI/CLI.hpp>
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 namespace qlr::cli {
 namespace {
-
-// Columns: the gt option names without dashes, "_" for "-", plus the flux values, the
-// time of the measurement and an identifier echoed to the output.
-enum Column {
-    kSource,
-    kDelta,
-    kAntenna,
-    kSize,
-    kElevation,
-    kFrequency,
-    kMoonFraction,
-    kBfPrime,
-    kBfCass,
-    kYear,
-    kAntennaId,
-    kPolarization,
-    kTransmitter,
-    kStation,
-    kFlux1415,
-    kFlux2695,
-    kFlux2800,
-    kFlux4995,
-    kFlux8800,
-    kFlux15400,
-    kTime,
-    kId,
-    kColumnCount
-};
-constexpr std::array<const char*, kColumnCount> kColumnNames = {
-    "source",        "delta",      "antenna",   "size",      "elevation",  "frequency",
-    "moon_fraction", "bf_prime",   "bf_cass",   "year",      "antenna_id", "polarization",
-    "transmitter",   "station",    "flux_1415", "flux_2695", "flux_2800",  "flux_4995",
-    "flux_8800",     "flux_15400", "time",      "id"};
-
-constexpr char kCsvHeader[] =
-    "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,error\n";
 
 std::atomic<bool> g_interrupted{false};
 
 extern "C" void OnInterrupt(int) {
     g_interrupted = true;
-}
-
-void AppendCsvField(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
-std::string Joined(const std::vector<std::string>& items) {
-    std::string joined;
-    for (const std::string& item : items) {
-        joined += (joined.empty() ? "" : "; ") + item;
-    }
-    return joined;
-}
-
-// "2026-12-16T14:05:00Z" (seconds and the zone "Z" or "+00:00" as written) as seconds
-// since 1970.
-std::optional<std::int64_t> IsoUtc(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
-    if (ScanC(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) {
-        return std::nullopt;
-    }
-    const std::string zone = text.substr(static_cast<std::size_t>(used));
-    if ((zone != "Z" && zone != "+00:00") || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
-        mi > 59 || s > 60 || y < 1900) {
-        return std::nullopt;
-    }
-    return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-           h * 3600 + mi * 60 + s;
 }
 
 class FixedTime final : public Clock {
@@ -200,7 +122,7 @@ int RunBatch(const BatchOptions& o) {
     if (o.input.empty() || o.input == "-") {
         input.handle = stdin;
     } else {
-        input.handle = std::fopen(o.input.c_str(), "rb");
+        input.handle = system::OpenFile(o.input, "rb");
         input.owned = true;
         if (!input.handle) {
             throw FileError("cannot read " + o.input + ": " + std::strerror(errno));
@@ -227,33 +149,13 @@ int RunBatch(const BatchOptions& o) {
     if (!error.empty()) {
         throw UsageError("batch: header: " + error);
     }
-    std::array<int, kColumnCount> at{};
-    at.fill(-1);
-    std::string unknown;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), cells[i]);
-        if (found == kColumnNames.end()) {
-            unknown += (unknown.empty() ? "" : ", ") + ("'" + cells[i] + "'");
-            continue;
-        }
-        const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
-        if (at[column] >= 0) {
-            throw UsageError("batch: the header names the column '" + cells[i] + "' twice");
-        }
-        at[column] = static_cast<int>(i);
-    }
-    if (!unknown.empty()) {
-        throw UsageError("batch: unknown column " + unknown +
-                         " (columns: the gt option names "
-                         "with _ for -, flux_1415 ... flux_15400, time, id)");
-    }
-    const std::size_t width = cells.size();
+    const BatchColumns columns = BatchColumns::FromHeader(cells);
 
     File output;
     if (o.output.empty()) {
         output.handle = stdout;
     } else {
-        output.handle = std::fopen(o.output.c_str(), "wb");
+        output.handle = system::OpenFile(o.output, "wb");
         output.owned = true;
         if (!output.handle) {
             throw FileError("cannot write " + o.output + ": " + std::strerror(errno));
@@ -276,75 +178,25 @@ int RunBatch(const BatchOptions& o) {
 
     std::size_t row = 0;
     std::size_t errors = 0;
-    std::string line;
     while (!g_interrupted && reader.Next(cells, error)) {
         if (g_interrupted) {
             break; // the record may have been cut short by the interrupted read
         }
         ++row;
-        const auto cell = [&cells, &at](Column c) -> const std::string& {
-            static const std::string kEmpty;
-            const int i = at[c];
-            return i >= 0 && static_cast<std::size_t>(i) < cells.size()
-                       ? cells[static_cast<std::size_t>(i)]
-                       : kEmpty;
-        };
-        GtOptions options;
-        const auto take = [&](Column c, std::string& field) {
-            if (!cell(c).empty()) {
-                field = cell(c);
-            }
-        };
         std::optional<GtEvaluation> evaluation;
         std::string rowError = error;
-        if (rowError.empty() && cells.size() != width) {
+        if (rowError.empty() && cells.size() != columns.Width()) {
             rowError = "line " + std::to_string(reader.Line()) + ": " +
                        std::to_string(cells.size()) + " cells where the header has " +
-                       std::to_string(width);
+                       std::to_string(columns.Width());
         }
+        GtOptions options;
         std::optional<std::int64_t> measured;
         lowElevation = false;
         if (rowError.empty()) {
             try {
-                take(kSource, options.source);
-                if (options.source.empty()) {
-                    throw UsageError("source: missing (sun, moon or cass-a)");
-                }
-                take(kDelta, options.delta);
-                if (options.delta.empty()) {
-                    throw UsageError("delta: missing");
-                }
-                std::replace(options.delta.begin(), options.delta.end(), ';', ',');
-                take(kAntenna, options.antenna);
-                take(kSize, options.size);
-                take(kElevation, options.elevation);
-                take(kFrequency, options.frequency);
-                take(kMoonFraction, options.moonFraction);
-                take(kBfPrime, options.bfPrime);
-                take(kBfCass, options.bfCass);
-                options.year = o.year;
-                take(kYear, options.year);
-                options.station = o.station;
-                take(kStation, options.station);
-                take(kAntennaId, options.antennaId);
-                take(kPolarization, options.polarization);
-                take(kTransmitter, options.transmitter);
-                bool anyFlux = false;
-                for (int c = kFlux1415; c <= kFlux15400; ++c) {
-                    anyFlux = anyFlux || !cell(static_cast<Column>(c)).empty();
-                }
-                if (anyFlux) {
-                    for (int c = kFlux1415; c <= kFlux15400; ++c) {
-                        options.flux += (c == kFlux1415 ? "" : ",") + cell(static_cast<Column>(c));
-                    }
-                }
-                if (!cell(kTime).empty()) {
-                    measured = IsoUtc(cell(kTime));
-                    if (!measured) {
-                        throw UsageError("time: '" + cell(kTime) +
-                                         "' is not a UTC time such as 2026-12-16T14:05:00Z");
-                    }
-                }
+                options = columns.Options(cells, o.year, o.station);
+                measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
                 evaluation = EvaluateGt(options, context);
             } catch (const UsageError& e) {
@@ -386,68 +238,16 @@ int RunBatch(const BatchOptions& o) {
             }
         }
 
-        line.clear();
         if (!rowError.empty()) {
             ++errors;
         }
-        if (jsonl) {
-            nlohmann::ordered_json out;
-            out["row"] = row;
-            out["id"] = Latin1ToUtf8(cell(kId));
-            out["source"] = evaluation ? SourceOption(evaluation->setup.m_source) : cell(kSource);
-            if (evaluation) {
-                out["gt"] = FloatJson(evaluation->gt);
-                out["gt_display"] = ShowDecimal(evaluation->gt);
-                out["beam_factor"] = FloatJson(evaluation->result.beamFactor);
-                out["flux_interval"] =
-                    evaluation->setup.m_source == kSourceSolar
-                        ? nlohmann::ordered_json(evaluation->state.m_fluxInterval)
-                        : nlohmann::ordered_json();
-                out["warnings"] = Joined(evaluation->judged.warnings);
-            } else {
-                out["gt"] = nullptr;
-                out["gt_display"] = "";
-                out["beam_factor"] = nullptr;
-                out["flux_interval"] = nullptr;
-                out["warnings"] = "";
-            }
-            out["error"] = Latin1ToUtf8(rowError);
-            nlohmann::ordered_json steps = nlohmann::ordered_json::object();
-            if (evaluation) {
-                for (const GtStep& step : evaluation->result.steps) {
-                    steps[step.name] = DoubleJson(step.value);
-                }
-            }
-            out["steps"] = steps;
-            line = out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-            line += '\n';
-        } else {
-            line += std::to_string(row);
-            line += ',';
-            AppendCsvField(line, cell(kId));
-            line += ',';
-            AppendCsvField(line,
-                           evaluation ? SourceOption(evaluation->setup.m_source) : cell(kSource));
-            line += ',';
-            if (evaluation) {
-                AppendGeneral(line, evaluation->gt, 9);
-                line += ',';
-                AppendGeneral(line, evaluation->gt, 6);
-                line += ',';
-                AppendGeneral(line, evaluation->result.beamFactor, 9);
-                line += ',';
-                if (evaluation->setup.m_source == kSourceSolar) {
-                    line += std::to_string(evaluation->state.m_fluxInterval);
-                }
-                line += ',';
-                AppendCsvField(line, Joined(evaluation->judged.warnings));
-            } else {
-                line += ",,,,";
-            }
-            line += ',';
-            AppendCsvField(line, rowError);
-            line += '\n';
-        }
+        BatchRow out;
+        out.number = row;
+        out.id = columns.Cell(cells, kId);
+        out.source = columns.Cell(cells, kSource);
+        out.evaluation = evaluation ? &*evaluation : nullptr;
+        out.error = rowError;
+        const std::string line = jsonl ? JsonLine(out) : CsvLine(out);
         // Whole rows only: an interrupt lands between two of them.
         if (std::fwrite(line.data(), 1, line.size(), output.handle) != line.size()) {
             throw FileError("cannot write " +

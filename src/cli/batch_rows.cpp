@@ -1,0 +1,195 @@
+#include "batch_rows.h"
+
+#include "cli_support.h"
+#include "gt/c_format.h"
+#include "gt/civil_time.h"
+#include "gt/conversions.h"
+
+#include <algorithm>
+
+namespace qlr::cli {
+namespace {
+
+void AppendCsvField(std::string& out, const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (const char c : text) {
+        if (c == '"') {
+            out += '"';
+        }
+        out += c;
+    }
+    out += '"';
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string joined;
+    for (const std::string& item : items) {
+        joined += (joined.empty() ? "" : "; ") + item;
+    }
+    return joined;
+}
+
+// "2026-12-16T14:05:00Z" (seconds and the zone "Z" or "+00:00" as written) as seconds
+// since 1970.
+std::optional<std::int64_t> IsoUtc(const std::string& text) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
+    if (ScanC(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) {
+        return std::nullopt;
+    }
+    const std::string zone = text.substr(static_cast<std::size_t>(used));
+    if ((zone != "Z" && zone != "+00:00") || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
+        mi > 59 || s > 60 || y < 1900) {
+        return std::nullopt;
+    }
+    return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+           h * 3600 + mi * 60 + s;
+}
+
+} // namespace
+
+BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
+    BatchColumns columns;
+    columns.at_.fill(-1);
+    columns.width_ = header.size();
+    std::string unknown;
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), header[i]);
+        if (found == kColumnNames.end()) {
+            unknown += (unknown.empty() ? "" : ", ") + ("'" + header[i] + "'");
+            continue;
+        }
+        const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
+        if (columns.at_[column] >= 0) {
+            throw UsageError("batch: the header names the column '" + header[i] + "' twice");
+        }
+        columns.at_[column] = static_cast<int>(i);
+    }
+    if (!unknown.empty()) {
+        throw UsageError("batch: unknown column " + unknown +
+                         " (columns: the gt option names "
+                         "with _ for -, flux_1415 ... flux_15400, time, id)");
+    }
+    return columns;
+}
+
+const std::string& BatchColumns::Cell(const std::vector<std::string>& cells, Column column) const {
+    static const std::string kEmpty;
+    const int i = at_[column];
+    return i >= 0 && static_cast<std::size_t>(i) < cells.size() ? cells[static_cast<std::size_t>(i)]
+                                                                : kEmpty;
+}
+
+GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std::string& year,
+                                const std::string& station) const {
+    GtOptions options;
+    options.year = year;
+    options.station = station;
+    const auto take = [&](Column c, std::string& field) {
+        if (!Cell(cells, c).empty()) {
+            field = Cell(cells, c);
+        }
+    };
+    take(kSource, options.source);
+    if (options.source.empty()) {
+        throw UsageError("source: missing (sun, moon or cass-a)");
+    }
+    take(kDelta, options.delta);
+    if (options.delta.empty()) {
+        throw UsageError("delta: missing");
+    }
+    // Several readings in one cell are separated by ";", where gt takes ",".
+    std::replace(options.delta.begin(), options.delta.end(), ';', ',');
+    take(kAntenna, options.antenna);
+    take(kSize, options.size);
+    take(kElevation, options.elevation);
+    take(kFrequency, options.frequency);
+    take(kMoonFraction, options.moonFraction);
+    take(kBfPrime, options.bfPrime);
+    take(kBfCass, options.bfCass);
+    take(kYear, options.year);
+    take(kStation, options.station);
+    take(kAntennaId, options.antennaId);
+    take(kPolarization, options.polarization);
+    take(kTransmitter, options.transmitter);
+    bool anyFlux = false;
+    for (int c = kFlux1415; c <= kFlux15400; ++c) {
+        anyFlux = anyFlux || !Cell(cells, static_cast<Column>(c)).empty();
+    }
+    if (anyFlux) {
+        for (int c = kFlux1415; c <= kFlux15400; ++c) {
+            options.flux += (c == kFlux1415 ? "" : ",") + Cell(cells, static_cast<Column>(c));
+        }
+    }
+    return options;
+}
+
+std::optional<std::int64_t> BatchColumns::Time(const std::vector<std::string>& cells) const {
+    const std::string& text = Cell(cells, kTime);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> seconds = IsoUtc(text);
+    if (!seconds) {
+        throw UsageError("time: '" + text + "' is not a UTC time such as 2026-12-16T14:05:00Z");
+    }
+    return seconds;
+}
+
+std::string CsvLine(const BatchRow& row) {
+    std::string line = std::to_string(row.number);
+    line += ',';
+    AppendCsvField(line, row.id);
+    line += ',';
+    const GtEvaluation* e = row.evaluation;
+    AppendCsvField(line, e ? SourceOption(e->setup.m_source) : row.source);
+    line += ',';
+    if (e) {
+        AppendGeneral(line, e->gt, 9);
+        line += ',';
+        AppendGeneral(line, e->gt, 6);
+        line += ',';
+        AppendGeneral(line, e->result.beamFactor, 9);
+        line += ',';
+        if (e->setup.m_source == kSourceSolar) {
+            line += std::to_string(e->state.m_fluxInterval);
+        }
+        line += ',';
+        AppendCsvField(line, Joined(e->judged.warnings));
+    } else {
+        line += ",,,,";
+    }
+    line += ',';
+    AppendCsvField(line, row.error);
+    line += '\n';
+    return line;
+}
+
+std::string JsonLine(const BatchRow& row) {
+    const GtEvaluation* e = row.evaluation;
+    nlohmann::ordered_json out;
+    out["row"] = row.number;
+    out["id"] = Latin1ToUtf8(row.id);
+    out["source"] = e ? SourceOption(e->setup.m_source) : row.source;
+    out["gt"] = e ? FloatJson(e->gt) : nullptr;
+    out["gt_display"] = e ? ShowDecimal(e->gt) : "";
+    out["beam_factor"] = e ? FloatJson(e->result.beamFactor) : nullptr;
+    out["flux_interval"] = e && e->setup.m_source == kSourceSolar
+                               ? nlohmann::ordered_json(e->state.m_fluxInterval)
+                               : nlohmann::ordered_json();
+    out["warnings"] = e ? Joined(e->judged.warnings) : "";
+    out["error"] = Latin1ToUtf8(row.error);
+    nlohmann::ordered_json steps = nlohmann::ordered_json::object();
+    if (e) {
+        for (const GtStep& step : e->result.steps) {
+            steps[step.name] = DoubleJson(step.value);
+        }
+    }
+    out["steps"] = steps;
+    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+}
+
+} // namespace qlr::cli

@@ -1,0 +1,85 @@
+#pragma once
+
+// The rows of a campaign: the columns a header names, a row's cells as the options of
+// "gt", and a computed row as a line of CSV or JSON.
+
+#include "gt_command.h"
+#include "gt_evaluation.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlr::cli {
+
+// Columns: the gt option names without dashes, "_" for "-", plus the flux values, the
+// time of the measurement and an identifier echoed to the output.
+enum Column {
+    kSource,
+    kDelta,
+    kAntenna,
+    kSize,
+    kElevation,
+    kFrequency,
+    kMoonFraction,
+    kBfPrime,
+    kBfCass,
+    kYear,
+    kAntennaId,
+    kPolarization,
+    kTransmitter,
+    kStation,
+    kFlux1415,
+    kFlux2695,
+    kFlux2800,
+    kFlux4995,
+    kFlux8800,
+    kFlux15400,
+    kTime,
+    kId,
+    kColumnCount
+};
+constexpr std::array<const char*, kColumnCount> kColumnNames = {
+    "source",        "delta",      "antenna",   "size",      "elevation",  "frequency",
+    "moon_fraction", "bf_prime",   "bf_cass",   "year",      "antenna_id", "polarization",
+    "transmitter",   "station",    "flux_1415", "flux_2695", "flux_2800",  "flux_4995",
+    "flux_8800",     "flux_15400", "time",      "id"};
+
+inline constexpr char kCsvHeader[] =
+    "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,error\n";
+
+// Where each column stands in the rows; refuses unknown and doubled names (UsageError).
+class BatchColumns {
+public:
+    static BatchColumns FromHeader(const std::vector<std::string>& header);
+
+    std::size_t Width() const { return width_; }
+    // The row's cell of a column, empty when the header has no such column.
+    const std::string& Cell(const std::vector<std::string>& cells, Column column) const;
+    // The row's cells as gt's options: empty cells keep the defaults (year and station
+    // from the command line). UsageError in gt's words when a cell is wrong.
+    GtOptions Options(const std::vector<std::string>& cells, const std::string& year,
+                      const std::string& station) const;
+    // The row's time column as seconds since 1970, if it has one (UsageError if wrong).
+    std::optional<std::int64_t> Time(const std::vector<std::string>& cells) const;
+
+private:
+    std::array<int, kColumnCount> at_{};
+    std::size_t width_ = 0;
+};
+
+// One output row: the evaluation when the row computed, else its error.
+struct BatchRow {
+    std::size_t number = 0;
+    std::string id;
+    std::string source; // as the row gave it, when it did not compute
+    const GtEvaluation* evaluation = nullptr;
+    std::string error;
+};
+
+std::string CsvLine(const BatchRow& row);
+std::string JsonLine(const BatchRow& row);
+
+} // namespace qlr::cli
