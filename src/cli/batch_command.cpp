@@ -38,14 +38,24 @@ private:
     std::int64_t seconds_;
 };
 
+// A named file, or the standard stream for "-" or no name; closed when it was opened here.
 struct File {
-    std::FILE* handle = nullptr;
-    bool owned = false;
+    File(const std::string& name, const char* mode, std::FILE* standard, const char* verb)
+        : handle(name.empty() || name == "-" ? standard : system::OpenFile(name, mode)),
+          owned(handle != standard) {
+        if (!handle) {
+            throw FileError(std::string(verb) + " " + name + ": " + std::strerror(errno));
+        }
+    }
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
     ~File() {
-        if (owned && handle) {
+        if (owned) {
             std::fclose(handle);
         }
     }
+    std::FILE* handle;
+    bool owned;
 };
 
 // One line on stderr, rewritten in place at most ten times a second.
@@ -118,16 +128,7 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
 int RunBatch(const BatchOptions& o) {
     g_interrupted = false;
     system::CatchInterrupt(OnInterrupt);
-    File input;
-    if (o.input.empty() || o.input == "-") {
-        input.handle = stdin;
-    } else {
-        input.handle = system::OpenFile(o.input, "rb");
-        input.owned = true;
-        if (!input.handle) {
-            throw FileError("cannot read " + o.input + ": " + std::strerror(errno));
-        }
-    }
+    File input(o.input, "rb", stdin, "cannot read");
     std::string sharedFlux;
     if (!o.fluxFile.empty()) {
         sharedFlux = ReadWholeFile(o.fluxFile);
@@ -151,16 +152,7 @@ int RunBatch(const BatchOptions& o) {
     }
     const BatchColumns columns = BatchColumns::FromHeader(cells);
 
-    File output;
-    if (o.output.empty()) {
-        output.handle = stdout;
-    } else {
-        output.handle = system::OpenFile(o.output, "wb");
-        output.owned = true;
-        if (!output.handle) {
-            throw FileError("cannot write " + o.output + ": " + std::strerror(errno));
-        }
-    }
+    File output(o.output, "wb", stdout, "cannot write");
     static char outputBuffer[1 << 16];
     std::setvbuf(output.handle, outputBuffer, _IOFBF, sizeof outputBuffer);
     const bool jsonl = o.format == "jsonl";

@@ -26,12 +26,6 @@
 namespace qlr::cli {
 namespace {
 
-UtcStamp Now() {
-    UtcStamp stamp;
-    stamp.UpdateUtcStamp(SystemClock());
-    return stamp;
-}
-
 // The judgement of the figure: the published model, the warnings and the budget, as JSON.
 void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
     out["warnings"] = judged.warnings;
@@ -163,7 +157,7 @@ int RunGt(const GtOptions& o) {
         // The form writes the G/T as it reads it back from its six-digit field.
         state.m_gt = ReadDecimal(ShowDecimal(result.gt)).value_or(result.gt);
         state.m_beamFactor = result.beamFactor;
-        AppendEntryToReport(o.report, TestEntry(setup, state, Now().Text(), fluxTimeStamp));
+        AppendEntryToReport(o.report, TestEntry(setup, state, UtcNow().Text(), fluxTimeStamp));
     }
 
     if (o.json) {

@@ -103,12 +103,6 @@ void RequireOneLine(const char* option, const std::string& text) {
 constexpr std::int32_t kMinYear = 1900;
 constexpr std::int32_t kMaxYear = 9999;
 
-std::int32_t ThisYear() {
-    UtcStamp stamp;
-    stamp.UpdateUtcStamp(SystemClock());
-    return stamp.Year();
-}
-
 } // namespace
 
 const char* SourceOption(std::int32_t source) {
@@ -134,6 +128,12 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
     setup.m_transmitter = Choice("--transmitter", o.transmitter, std::array{"on", "off", "none"});
     setup.m_polarizationSet = 1;
     setup.m_transmitterSet = 1;
+}
+
+UtcStamp UtcNow() {
+    UtcStamp stamp;
+    stamp.UpdateUtcStamp(SystemClock());
+    return stamp;
 }
 
 void AppendEntryToReport(const std::string& file, const std::string& entry) {
@@ -184,7 +184,8 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
     setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
     setup.m_station = StationFromOption(o.station);
-    const std::int32_t year = o.year.empty() ? ThisYear() : ParseIntegerOption("--year", o.year);
+    const std::int32_t year =
+        o.year.empty() ? UtcNow().Year() : ParseIntegerOption("--year", o.year);
     e.year = year;
     if (year < kMinYear || year > kMaxYear) {
         throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +

@@ -8,6 +8,7 @@
 #include "gt/gt_result.h"
 #include "gt/judgement.h"
 #include "gt/test_setup.h"
+#include "report/utc_stamp.h"
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +49,9 @@ std::vector<float> ParseReadings(const std::string& text);
 
 // The form's checks of the report fields, converted into the setup.
 void ReadReportOptions(const GtOptions& options, TestSetup& setup);
+
+// The UTC stamp of this moment: the Cas-A year and the entries' UTC lines.
+UtcStamp UtcNow();
 
 // Appends a test entry to the report file, creating it with its header when it does not
 // exist yet; FileError when it cannot.
