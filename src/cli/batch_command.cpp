@@ -165,8 +165,6 @@ int RunBatch(const BatchOptions& o) {
     const std::int64_t runTime = SystemClock().NowUtcSeconds();
     EvaluationContext context;
     context.sharedFluxFile = o.fluxFile.empty() ? nullptr : &sharedFlux;
-    bool lowElevation = false;
-    context.onLowElevation = [&lowElevation] { lowElevation = true; };
 
     std::size_t row = 0;
     std::size_t errors = 0;
@@ -184,7 +182,6 @@ int RunBatch(const BatchOptions& o) {
         }
         GtOptions options;
         std::optional<std::int64_t> measured;
-        lowElevation = false;
         if (rowError.empty()) {
             try {
                 options = columns.Options(cells, o.year, o.station);
@@ -196,10 +193,6 @@ int RunBatch(const BatchOptions& o) {
             } catch (const FileError& e) {
                 rowError = e.what();
             }
-        }
-        if (evaluation && lowElevation) {
-            evaluation->judged.warnings.insert(evaluation->judged.warnings.begin(),
-                                               msg::kLowElevation);
         }
 
         // The report entry, as the form writes it.
@@ -215,14 +208,11 @@ int RunBatch(const BatchOptions& o) {
                 std::fprintf(stderr, "not added to the report: row %zu (several readings)\n", row);
             } else {
                 try {
-                    ReadReportOptions(options, evaluation->setup);
-                    ComputationState state = evaluation->state;
-                    state.m_gt = ReadDecimal(ShowDecimal(evaluation->gt)).value_or(evaluation->gt);
-                    state.m_beamFactor = evaluation->result.beamFactor;
+                    Evaluation& e = evaluation->evaluation;
+                    ReadReportOptions(options, e.input.setup);
                     UtcStamp stamp;
                     stamp.UpdateUtcStamp(FixedTime(measured.value_or(runTime)));
-                    AppendEntryToReport(o.report, TestEntry(evaluation->setup, state, stamp.Text(),
-                                                            evaluation->fluxTimeStamp));
+                    AppendEntryToReport(o.report, TestEntry(e, stamp.Text()));
                 } catch (const UsageError& e) {
                     rowError = e.what();
                     evaluation.reset();

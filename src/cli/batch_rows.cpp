@@ -1,9 +1,11 @@
 #include "batch_rows.h"
 
 #include "cli_support.h"
+#include "evaluation_json.h"
 #include "gt/c_format.h"
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
+#include "gt/utf8_text.h"
 
 #include <algorithm>
 
@@ -144,8 +146,8 @@ std::string CsvLine(const BatchRow& row) {
     line += ',';
     AppendCsvField(line, row.id);
     line += ',';
-    const GtEvaluation* e = row.evaluation;
-    AppendCsvField(line, e ? SourceOption(e->setup.m_source) : row.source);
+    const Evaluation* e = row.evaluation ? &row.evaluation->evaluation : nullptr;
+    AppendCsvField(line, e ? SourceOption(e->input.setup.m_source) : row.source);
     line += ',';
     if (e) {
         AppendGeneral(line, e->gt, 9);
@@ -154,13 +156,23 @@ std::string CsvLine(const BatchRow& row) {
         line += ',';
         AppendGeneral(line, e->result.beamFactor, 9);
         line += ',';
-        if (e->setup.m_source == kSourceSolar) {
-            line += std::to_string(e->state.m_fluxInterval);
+        if (e->input.setup.m_source == kSourceSolar) {
+            line += std::to_string(e->fluxInterval);
         }
         line += ',';
         AppendCsvField(line, Joined(e->judged.warnings));
+        line += ',';
+        if (const auto& published = e->judged.published) {
+            AppendGeneral(line, published->result.gt, 6);
+            line += ',';
+            line += FormatC("%.2f", published->differenceDb);
+        } else {
+            line += ',';
+        }
+        line += ',';
+        line += FormatC("%.2f", e->judged.budget.expandedDb);
     } else {
-        line += ",,,,";
+        line += ",,,,,,,";
     }
     line += ',';
     AppendCsvField(line, row.error);
@@ -169,26 +181,24 @@ std::string CsvLine(const BatchRow& row) {
 }
 
 std::string JsonLine(const BatchRow& row) {
-    const GtEvaluation* e = row.evaluation;
+    const Evaluation* e = row.evaluation ? &row.evaluation->evaluation : nullptr;
     nlohmann::ordered_json out;
     out["row"] = row.number;
-    out["id"] = Latin1ToUtf8(row.id);
-    out["source"] = e ? SourceOption(e->setup.m_source) : row.source;
+    out["id"] = Utf8Text(row.id);
+    out["source"] = e ? SourceOption(e->input.setup.m_source) : Utf8Text(row.source);
     out["gt"] = e ? FloatJson(e->gt) : nullptr;
     out["gt_display"] = e ? ShowDecimal(e->gt) : "";
     out["beam_factor"] = e ? FloatJson(e->result.beamFactor) : nullptr;
-    out["flux_interval"] = e && e->setup.m_source == kSourceSolar
-                               ? nlohmann::ordered_json(e->state.m_fluxInterval)
+    out["flux_interval"] = e && e->input.setup.m_source == kSourceSolar
+                               ? nlohmann::ordered_json(e->fluxInterval)
                                : nlohmann::ordered_json();
-    out["warnings"] = e ? Joined(e->judged.warnings) : "";
-    out["error"] = Latin1ToUtf8(row.error);
-    nlohmann::ordered_json steps = nlohmann::ordered_json::object();
     if (e) {
-        for (const GtStep& step : e->result.steps) {
-            steps[step.name] = DoubleJson(step.value);
-        }
+        AddJudgement(out, e->judged);
+    } else {
+        out["warnings"] = nlohmann::ordered_json::array();
     }
-    out["steps"] = steps;
+    out["error"] = Utf8Text(row.error);
+    out["steps"] = e ? StepsJson(e->result) : nlohmann::ordered_json::object();
     return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
 }
 

@@ -7,6 +7,7 @@
 #include "gt/flux_interval.h"
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
+#include "evaluation_json.h"
 #include "gt_evaluation.h"
 #include "report/clock.h"
 #include "report/formula_appendix.h"
@@ -24,32 +25,6 @@
 #include <sstream>
 
 namespace qlr::cli {
-namespace {
-
-// The judgement of the figure: the published model, the warnings and the budget, as JSON.
-void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
-    out["warnings"] = judged.warnings;
-    if (judged.published) {
-        out["published"] = {{"model", judged.published->model},
-                            {"gt", FloatJson(judged.published->result.gt)},
-                            {"gt_display", ShowDecimal(judged.published->result.gt)},
-                            {"difference_db", DoubleJson(judged.published->differenceDb)}};
-    }
-    const UncertaintyBudget& b = judged.budget;
-    nlohmann::ordered_json readings = nlohmann::ordered_json::array();
-    for (const float reading : b.readings) {
-        readings.push_back(FloatJson(reading));
-    }
-    out["uncertainty"] = {{"readings", readings},
-                          {"type_a_db", DoubleJson(b.typeADb)},
-                          {"source_flux_percent", DoubleJson(b.sourceFluxPercent)},
-                          {"type_b_db", DoubleJson(b.typeBDb)},
-                          {"combined_db", DoubleJson(b.combinedDb)},
-                          {"expanded_db", DoubleJson(b.expandedDb)},
-                          {"k", UncertaintyBudget::kCoverage}};
-}
-
-} // namespace
 
 void AddGtCommand(CLI::App& app, GtOptions& o) {
     CLI::App* gt = app.add_subcommand("gt", "Compute the G/T of an antenna from one measurement");
@@ -144,20 +119,17 @@ int RunGt(const GtOptions& o) {
         throw UsageError("--delta: '" + o.delta +
                          "': a report entry takes one reading; add the readings one by one");
     }
-    const GtEvaluation e = EvaluateGt(o, context);
-    const TestSetup& setup = e.setup;
-    ComputationState state = e.state;
+    const GtEvaluation evaluated = EvaluateGt(o, context);
+    const Evaluation& e = evaluated.evaluation;
+    const TestSetup& setup = e.input.setup;
     const GtResult& result = e.result;
     const std::int32_t source = setup.m_source;
-    const std::int32_t year = e.year;
-    const bool fromFile = e.fluxFromFile;
-    const std::string& fluxTimeStamp = e.fluxTimeStamp;
+    const std::int32_t year = e.input.year;
+    const bool fromFile = evaluated.fluxFromFile;
+    const std::string& fluxTimeStamp = e.input.fluxFileTime;
 
     if (!o.report.empty()) {
-        // The form writes the G/T as it reads it back from its six-digit field.
-        state.m_gt = ReadDecimal(ShowDecimal(result.gt)).value_or(result.gt);
-        state.m_beamFactor = result.beamFactor;
-        AppendEntryToReport(o.report, TestEntry(setup, state, UtcNow().Text(), fluxTimeStamp));
+        AppendEntryToReport(o.report, TestEntry(e, UtcNow().Text()));
     }
 
     if (o.json) {
@@ -167,13 +139,12 @@ int RunGt(const GtOptions& o) {
         out["gt_display"] = ShowDecimal(e.gt);
         out["beam_factor"] = FloatJson(result.beamFactor);
         if (source == kSourceSolar) {
-            const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-            out["flux_interval"] = state.m_fluxInterval;
-            out["flux_sfu"] = {
-                {"low_mhz", pair.lowMHz},
-                {"low", state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)]},
-                {"high_mhz", pair.highMHz},
-                {"high", state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]}};
+            const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+            out["flux_interval"] = e.fluxInterval;
+            out["flux_sfu"] = {{"low_mhz", pair.lowMHz},
+                               {"low", e.fluxLowSfu},
+                               {"high_mhz", pair.highMHz},
+                               {"high", e.fluxHighSfu}};
             if (fromFile) {
                 out["flux_time_stamp"] = Latin1ToUtf8(fluxTimeStamp);
                 out["station"] = kStationOptionNames[setup.m_station];
@@ -182,11 +153,7 @@ int RunGt(const GtOptions& o) {
         if (source == kSourceCassA) {
             out["year"] = year;
         }
-        nlohmann::ordered_json steps = nlohmann::ordered_json::object();
-        for (const GtStep& step : result.steps) {
-            steps[step.name] = DoubleJson(step.value);
-        }
-        out["steps"] = steps;
+        out["steps"] = StepsJson(result);
         AddJudgement(out, e.judged);
         std::cout << out.dump() << '\n';
         return kExitOk;
@@ -198,13 +165,11 @@ int RunGt(const GtOptions& o) {
     text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
     if (source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        text << FormatC("Flux interval = %d (%d and %d MHz)\n", state.m_fluxInterval, pair.lowMHz,
+        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        text << FormatC("Flux interval = %d (%d and %d MHz)\n", e.fluxInterval, pair.lowMHz,
                         pair.highMHz);
-        text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz,
-                        state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)]);
-        text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz,
-                        state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
+        text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz, e.fluxLowSfu);
+        text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz, e.fluxHighSfu);
         if (fromFile) {
             text << "Flux file time = " << fluxTimeStamp << '\n';
             text << "Station = " << StationName(setup.m_station) << '\n';
@@ -214,7 +179,7 @@ int RunGt(const GtOptions& o) {
         text << "Year = " << year << '\n';
     }
     for (const GtStep& step : result.steps) {
-        text << step.name << " = " << FormatC("%.10g", step.value) << '\n';
+        text << StepName(step.id) << " = " << FormatC("%.10g", step.value) << '\n';
     }
     for (const std::string& line : JudgementLines(e.judged)) {
         text << line << '\n';

@@ -1,9 +1,8 @@
 #include "gt_evaluation.h"
 
 #include "cli_support.h"
+#include "gt/c_format.h"
 #include "gt/conversions.h"
-#include "gt/flux_interval.h"
-#include "gt/g_over_t.h"
 #include "gt/messages.h"
 #include "gt_command.h"
 #include "report/clock.h"
@@ -170,8 +169,8 @@ std::vector<float> ParseReadings(const std::string& text) {
 }
 
 GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
-    GtEvaluation e;
-    TestSetup& setup = e.setup;
+    GtEvaluation result;
+    TestSetup setup;
     const std::int32_t source = SourceFromOption(o.source);
     setup.m_source = source;
     setup.m_antennaType = AntennaFromOption(o.antenna);
@@ -186,7 +185,6 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     setup.m_station = StationFromOption(o.station);
     const std::int32_t year =
         o.year.empty() ? UtcNow().Year() : ParseIntegerOption("--year", o.year);
-    e.year = year;
     if (year < kMinYear || year > kMaxYear) {
         throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
                          " to " + std::to_string(kMaxYear));
@@ -215,9 +213,11 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
         context.onLowElevation();
     }
 
-    ComputationState& state = e.state;
-    std::string& fluxTimeStamp = e.fluxTimeStamp;
-    bool& fromFile = e.fluxFromFile;
+    EvaluationInput input;
+    input.noiseDeltasDb = readings;
+    input.year = year;
+    input.sourceFluxPercent = context.fluxUncertaintyPercent;
+    input.testTimeUtc = context.testTimeUtc;
     if (source == kSourceSolar) {
         if (o.flux.empty() && (!o.fluxFile.empty() || context.sharedFluxFile)) {
             const FluxReading reading = ParseFluxFile(
@@ -225,40 +225,34 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
                 setup.m_station);
             for (std::size_t i = 0; i < kFluxCount; ++i) {
                 setup.m_fluxText[i] = reading.entries[i].text;
-                state.m_fluxValue[i] = reading.entries[i].value;
+                input.fluxSfu[i] = reading.entries[i].value;
             }
-            fluxTimeStamp = reading.timeStamp;
-            fromFile = true;
+            input.fluxFileTime = reading.timeStamp;
+            result.fluxFromFile = true;
         } else if (!o.flux.empty()) {
-            state.m_fluxValue = FluxFromList(o.flux, setup.m_fluxText);
-        }
-        SelectFluxInterval(state, setup.m_frequency);
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        for (const std::int32_t index : {pair.lowIndex, pair.highIndex}) {
-            if (state.m_fluxValue[static_cast<std::size_t>(index)] == 0) {
-                throw UsageError(
-                    std::string(fromFile ? "--flux-file" : "--flux") + ": no value at " +
-                    std::to_string(kFluxFrequenciesMHz[static_cast<std::size_t>(index)]) +
-                    " MHz: " + OneLine(msg::kEnterFlux));
-            }
+            input.fluxSfu = FluxFromList(o.flux, setup.m_fluxText);
         }
     }
+    input.setup = setup;
 
-    GtResult& result = e.result;
-    result = ComputeGt(setup, state, year);
-
-    // Several readings: the G/T of each, their mean stored as the result.
-    std::vector<float> gts;
-    for (const float reading : readings) {
-        TestSetup one = setup;
-        one.m_noiseDelta = reading;
-        gts.push_back(reading == setup.m_noiseDelta ? result.gt : ComputeGt(one, state, year).gt);
+    result.evaluation = Evaluate(input);
+    const Evaluation& e = result.evaluation;
+    switch (e.error) {
+    case EvaluationError::kNone:
+        break;
+    case EvaluationError::kNoiseDeltaNotPositive:
+        RequirePositive("--delta", o.delta, 0.0, "a noise delta of 0 dB or less");
+        break;
+    case EvaluationError::kMissingFlux:
+        throw UsageError(std::string(result.fluxFromFile ? "--flux-file" : "--flux") +
+                         ": no value at " + std::to_string(e.missingFluxMHz) +
+                         " MHz: " + OneLine(msg::kEnterFlux));
+    case EvaluationError::kNotFinite:
+        throw UsageError(FormatC("the G/T is not a finite number (%g) for these inputs",
+                                 static_cast<double>(e.gt)) +
+                         ": check --delta, --size, --frequency and the flux values");
     }
-    const double percent =
-        context.fluxUncertaintyPercent.value_or(SourceFluxUncertainty{}.For(source));
-    e.judged = Judge(setup, year, result, gts, percent, fluxTimeStamp, context.testTimeUtc);
-    e.gt = gts.size() == 1 ? result.gt : static_cast<float>(e.judged.budget.meanDb);
-    return e;
+    return result;
 }
 
 } // namespace qlr::cli

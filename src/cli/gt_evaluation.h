@@ -5,8 +5,7 @@
 // computes one per row of a campaign file.
 
 #include "flux/flux_file.h"
-#include "gt/gt_result.h"
-#include "gt/judgement.h"
+#include "gt/evaluation.h"
 #include "gt/test_setup.h"
 #include "report/utc_stamp.h"
 
@@ -20,15 +19,10 @@ namespace qlr::cli {
 
 struct GtOptions;
 
+// The core's evaluation of the options, and where its flux came from.
 struct GtEvaluation {
-    TestSetup setup;
-    ComputationState state;
-    std::int32_t year = 0;
-    GtResult result; // of the first reading: its steps are shown
-    float gt = 0.0f; // the stored G/T: the one reading's, or the mean of several
+    Evaluation evaluation;
     bool fluxFromFile = false;
-    std::string fluxTimeStamp;
-    Judged judged;
 };
 
 struct EvaluationContext {

@@ -1,6 +1,6 @@
 #include "flux_spectrum.h"
 
-#include "gt/g_over_t.h"
+#include "gt/test_setup.h"
 
 namespace qlr {
 
@@ -27,11 +27,7 @@ FluxSpectrum BuildFluxSpectrum(std::string_view fileText, std::int32_t selectedS
     }
     if (segment && segment->low.fluxSfu > 0 && segment->high.fluxSfu > 0) {
         spectrum.segment = segment;
-        spectrum.marker =
-            SpectrumPoint{segment->testFrequencyMHz,
-                          InterpolateSolarFlux(segment->testFrequencyMHz, segment->low.frequencyMHz,
-                                               segment->high.frequencyMHz, segment->low.fluxSfu,
-                                               segment->high.fluxSfu)};
+        spectrum.marker = SpectrumPoint{segment->testFrequencyMHz, segment->testFluxSfu};
     }
     return spectrum;
 }

@@ -26,11 +26,13 @@ struct StationSpectrum {
     std::vector<std::int32_t> missingMHz; // "no data" frequencies
 };
 
-// The pair of flux values a solar calculation interpolated between, and its frequency.
+// The pair of flux values a solar calculation interpolated between, its frequency and
+// the flux the calculation read there.
 struct SolarSegment {
     SpectrumPoint low;
     SpectrumPoint high;
     double testFrequencyMHz = 0;
+    double testFluxSfu = 0;
 };
 
 struct FluxSpectrum {

@@ -6,6 +6,7 @@
 
 #include "flux/flux_retrieval.h"
 #include "flux/flux_spectrum.h"
+#include "gt/evaluation.h"
 #include "gt/test_setup.h"
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
@@ -100,8 +101,10 @@ public:
 
     const platform::Dialog& Form() const { return m_dialog; }
 
-    // The details of the last successful calculation (empty before the first).
-    const std::string& CalculationDetails() const { return m_calculationDetails; }
+    // The evaluation of the last successful calculation, and its details as text (empty
+    // before the first).
+    const std::optional<Evaluation>& LastEvaluation() const { return m_evaluation; }
+    std::string CalculationDetails() const;
     // The solar flux spectrum of the last parsed NOAA file, for the chosen observatory,
     // with the segment of the last solar calculation.
     FluxSpectrum CurrentFluxSpectrum() const;
@@ -140,7 +143,7 @@ private:
     QPushButton* m_viewReportButton = nullptr;
     QPushButton* m_closeOutButton = nullptr;
     QListWidget* m_antennaList = nullptr;
-    std::string m_calculationDetails;
+    std::optional<Evaluation> m_evaluation;
     std::optional<SolarSegment> m_lastSolarSegment;
 };
 

@@ -16,7 +16,14 @@ void CQLRView::OnCalculateGt() {
     // A field that does not convert has shown its message; the checks go on with the
     // fields as they now stand.
     UpdateData(true);
-    const CalculateOutcome outcome = RunCalculate(m_test, m_calc, m_stamp.Year());
+    EvaluationInput input;
+    input.setup = m_test;
+    input.year = m_stamp.Year();
+    input.sourceFluxPercent =
+        platform::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
+    input.fluxFileTime = m_flux.m_fluxFileTime;
+    input.testTimeUtc = m_clock.NowUtcSeconds();
+    CalculateOutcome outcome = RunCalculate(std::move(input), m_calc);
     if (outcome.lowElevationWarning) {
         m_messages.Show(msg::kLowElevation);
     }
@@ -31,19 +38,20 @@ void CQLRView::OnCalculateGt() {
     m_gtEdit->SetTextColor(colours::kBlack);
     m_addTestButton->setEnabled(true);
     UpdateData(false);
+    m_evaluation = std::move(outcome.evaluation);
+    const Evaluation& e = *m_evaluation;
     if (m_test.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(m_calc.m_fluxInterval);
-        m_lastSolarSegment = SolarSegment{
-            {static_cast<double>(pair.lowMHz),
-             static_cast<double>(m_calc.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)])},
-            {static_cast<double>(pair.highMHz),
-             static_cast<double>(m_calc.m_fluxValue[static_cast<std::size_t>(pair.highIndex)])},
-            static_cast<double>(m_test.m_frequency)};
+        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        m_lastSolarSegment = SolarSegment{{static_cast<double>(pair.lowMHz), e.fluxLowSfu * 1.0},
+                                          {static_cast<double>(pair.highMHz), e.fluxHighSfu * 1.0},
+                                          static_cast<double>(m_test.m_frequency),
+                                          e.result.solarFluxSfu};
     }
-    m_calculationDetails = CalculationDetailsText(
-        m_test, m_calc, m_stamp.Year(), m_flux.m_fluxFileTime, m_clock.NowUtcSeconds(),
-        platform::settings::SourceFluxUncertaintySetting());
     emit calculated();
+}
+
+std::string CQLRView::CalculationDetails() const {
+    return m_evaluation ? CalculationDetailsText(*m_evaluation) : std::string();
 }
 
 FluxSpectrum CQLRView::CurrentFluxSpectrum() const {

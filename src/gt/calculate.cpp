@@ -1,15 +1,15 @@
 #include "calculate.h"
 
 #include "conversions.h"
-#include "flux_interval.h"
-#include "g_over_t.h"
 #include "messages.h"
 
 namespace qlr {
 
-CalculateOutcome RunCalculate(const TestSetup& setup, ComputationState& state, std::int32_t year) {
+CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state) {
     CalculateOutcome outcome;
+    const TestSetup& setup = input.setup;
     RefreshFluxValues(setup.m_fluxText, state.m_fluxValue);
+    input.fluxSfu = state.m_fluxValue;
 
     outcome.lowElevationWarning = setup.m_elevation <= msg::kLowElevationDeg;
     if (!setup.m_polarizationSet) {
@@ -25,22 +25,28 @@ CalculateOutcome RunCalculate(const TestSetup& setup, ComputationState& state, s
         return outcome;
     }
 
-    if (setup.m_source == kSourceSolar) {
-        SelectFluxInterval(state, setup.m_frequency);
-        outcome.highlightInterval = state.m_fluxInterval;
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        if (state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)] == 0 ||
-            state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)] == 0) {
-            outcome.stopMessage = msg::kEnterFlux;
-            return outcome;
-        }
-        SolarGt(setup, state);
-    } else if (setup.m_source == kSourceCassA) {
-        CassAGt(setup, state, year);
-    } else if (setup.m_source == kSourceMoon) {
-        LunarGt(setup, state);
+    Evaluation e = Evaluate(input);
+    if (e.fluxInterval) {
+        state.m_fluxInterval = e.fluxInterval;
+        outcome.highlightInterval = e.fluxInterval;
     }
+    switch (e.error) {
+    case EvaluationError::kNone:
+        break;
+    case EvaluationError::kNoiseDeltaNotPositive:
+        outcome.stopMessage = msg::kNoiseDeltaNotPositive;
+        return outcome;
+    case EvaluationError::kMissingFlux:
+        outcome.stopMessage = msg::kEnterFlux;
+        return outcome;
+    case EvaluationError::kNotFinite:
+        outcome.stopMessage = msg::kGtNotFinite;
+        return outcome;
+    }
+    state.m_gt = e.gt;
+    state.m_beamFactor = e.result.beamFactor;
     state.m_gtPending = 1;
+    outcome.evaluation = std::move(e);
     return outcome;
 }
 

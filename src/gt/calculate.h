@@ -1,12 +1,15 @@
 #pragma once
 
-// The checks and computation behind "Calculate G/T", free of any window: the form reads
-// itself into the setup, calls RunCalculate and then shows what the outcome says, in
-// this order: the low-elevation warning, the flux highlight, the stop message.
+// The checks behind "Calculate G/T", free of any window: the form reads itself into the
+// input, calls RunCalculate and then shows what the outcome says, in this order: the
+// low-elevation warning, the flux highlight, the stop message. The figure itself comes
+// from Evaluate, as for every other front end.
 
+#include "evaluation.h"
 #include "test_setup.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace qlr {
 
@@ -17,11 +20,14 @@ struct CalculateOutcome {
     std::int32_t highlightInterval = 0;
     // When set, the command stopped here: m_gt and m_gtPending are unchanged.
     const char* stopMessage = nullptr;
+    // The evaluation, when the command computed a figure.
+    std::optional<Evaluation> evaluation;
 };
 
-// Refreshes the flux numbers from their texts, runs the checks in the form's order and,
-// when they pass, computes the G/T of the selected source and marks it pending.
-// year is the Cass-A year, read from the UTC stamp by the caller.
-CalculateOutcome RunCalculate(const TestSetup& setup, ComputationState& state, std::int32_t year);
+// Refreshes the flux numbers from the setup's texts, runs the form's checks in their
+// order and, when they pass, evaluates the test and stores its G/T as pending. The input's
+// fluxSfu is taken from the refreshed numbers; its other fields (year, uncertainty, flux
+// file time, test time) are the caller's.
+CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state);
 
 } // namespace qlr

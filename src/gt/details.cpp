@@ -13,40 +13,32 @@ const char* SourceWord(std::int32_t source) {
 
 } // namespace
 
-std::string CalculationDetailsText(const TestSetup& setup, const ComputationState& state,
-                                   std::int32_t year, const std::string& fluxFileTime,
-                                   std::optional<std::int64_t> testTimeUtc,
-                                   const SourceFluxUncertainty& uncertainty) {
-    const GtResult result = ComputeGt(setup, state, year);
-    const Judged judged =
-        Judge(setup, year, result, {result.gt}, uncertainty.For(setup.m_source),
-              setup.m_source == kSourceSolar ? fluxFileTime : std::string(), testTimeUtc);
+std::string CalculationDetailsText(const Evaluation& e) {
+    const TestSetup& setup = e.input.setup;
     std::string text;
     const auto line = [&text](const std::string& l) { text += l + "\n"; };
     line(std::string("Source: ") + SourceWord(setup.m_source));
-    line("G/T = " + ShowDecimal(result.gt) + " dB/K");
-    line(UncertainFigureLine(result.gt, judged.budget));
-    line("Beam factor = " + ShowDecimal(result.beamFactor));
+    line("G/T = " + ShowDecimal(e.gt) + " dB/K");
+    line(UncertainFigureLine(e.gt, e.judged.budget));
+    line("Beam factor = " + ShowDecimal(e.result.beamFactor));
     if (setup.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        line(FormatC("Flux interval = %d: %d sfu at %d MHz and %d sfu at %d MHz",
-                     state.m_fluxInterval,
-                     state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)], pair.lowMHz,
-                     state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)], pair.highMHz));
-        if (!fluxFileTime.empty()) {
-            line("NOAA file time =" + fluxFileTime);
+        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        line(FormatC("Flux interval = %d: %d sfu at %d MHz and %d sfu at %d MHz", e.fluxInterval,
+                     e.fluxLowSfu, pair.lowMHz, e.fluxHighSfu, pair.highMHz));
+        if (!e.input.fluxFileTime.empty()) {
+            line("NOAA file time =" + e.input.fluxFileTime);
         }
     }
     if (setup.m_source == kSourceCassA) {
-        line(FormatC("Year = %d", year));
+        line(FormatC("Year = %d", e.input.year));
     }
     line("");
     line("Steps");
-    for (const GtStep& step : result.steps) {
-        line(std::string(step.name) + " = " + FormatC("%.10g", step.value));
+    for (const GtStep& step : e.result.steps) {
+        line(std::string(StepName(step.id)) + " = " + FormatC("%.10g", step.value));
     }
     line("");
-    for (const std::string& l : JudgementLines(judged)) {
+    for (const std::string& l : JudgementLines(e.judged)) {
         line(l);
     }
     return text;

@@ -85,19 +85,22 @@ GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::
     const double gt = Aperaturecorrection + Atmosphericatten + GTconstants - SolarfluxDb -
                       WavelengthSqrdDb + Yfactor;
 
-    r.steps.Add("Wavelength", Wavelength);
-    r.steps.Add("Halfpowerbeamwidth", Halfpowerbeamwidth);
-    r.steps.Add("A1", A1);
-    r.steps.Add("Aperaturecorrection", Aperaturecorrection);
-    r.steps.Add("Atmosphericatten", Atmosphericatten);
-    r.steps.Add("GTconstants", GTconstants);
-    r.steps.Add("S1", law.S1);
-    r.steps.Add("S2", law.S2);
-    r.steps.Add("S3", law.S3);
-    r.steps.Add("Solarflux", Solarflux);
-    r.steps.Add("Solarflux-dB", SolarfluxDb);
-    r.steps.Add("Wavelength-Sqrd-dB", WavelengthSqrdDb);
-    r.steps.Add("Yfactor", Yfactor);
+    r.steps.Add(Step::Wavelength, Wavelength);
+    r.steps.Add(Step::Halfpowerbeamwidth, Halfpowerbeamwidth);
+    r.steps.Add(Step::A1, A1);
+    r.steps.Add(Step::Aperaturecorrection, Aperaturecorrection);
+    r.steps.Add(Step::Atmosphericatten, Atmosphericatten);
+    r.steps.Add(Step::GTconstants, GTconstants);
+    r.steps.Add(Step::S1, law.S1);
+    r.steps.Add(Step::S2, law.S2);
+    r.steps.Add(Step::S3, law.S3);
+    r.steps.Add(Step::Solarflux, Solarflux);
+    r.steps.Add(Step::SolarfluxDb, SolarfluxDb);
+    r.steps.Add(Step::WavelengthSqrdDb, WavelengthSqrdDb);
+    r.steps.Add(Step::Yfactor, Yfactor);
+    r.apertureCorrection = Aperaturecorrection;
+    r.apertureCorrectionDb = Aperaturecorrection;
+    r.solarFluxSfu = SH * law.S3;
     return Finish(r, gt, antenna.beamFactor);
 }
 
@@ -132,20 +135,25 @@ GtResult ComputeLunarGt(const TestSetup& setup) {
 
     const double gt = Sum - 10 * std::log10(Moontemp) - 20 * std::log10(kDiscDiameterDeg);
 
-    r.steps.Add("g", g);
-    r.steps.Add("HPBW", HPBW);
-    r.steps.Add("hpbw533", hpbw533);
-    r.steps.Add("A2", A2);
-    r.steps.Add("Atmosphericatten", Atmosphericatten);
-    r.steps.Add("A1", A1);
-    r.steps.Add("Aperaturecorrection", Aperaturecorrection);
-    r.steps.Add("N10", N10);
-    r.steps.Add("Sum", Sum);
-    r.steps.Add("T0", T0);
-    r.steps.Add("T10", T10);
-    r.steps.Add("Theta", Theta);
-    r.steps.Add("Psi", Psi);
-    r.steps.Add("Moontemp", Moontemp);
+    r.steps.Add(Step::g, g);
+    r.steps.Add(Step::HPBW, HPBW);
+    r.steps.Add(Step::hpbw533, hpbw533);
+    r.steps.Add(Step::A2, A2);
+    r.steps.Add(Step::Atmosphericatten, Atmosphericatten);
+    r.steps.Add(Step::A1, A1);
+    r.steps.Add(Step::Aperaturecorrection, Aperaturecorrection);
+    r.steps.Add(Step::N10, N10);
+    r.steps.Add(Step::Sum, Sum);
+    r.steps.Add(Step::T0, T0);
+    r.steps.Add(Step::T10, T10);
+    r.steps.Add(Step::Theta, Theta);
+    r.steps.Add(Step::Psi, Psi);
+    r.steps.Add(Step::Moontemp, Moontemp);
+    r.apertureCorrection = Aperaturecorrection;
+    r.apertureCorrectionDb = 10 * std::log10(Aperaturecorrection);
+    r.moonT0K = T0;
+    r.moonThetaDeg = Theta;
+    r.moonTemperatureK = Moontemp;
     return Finish(r, gt, antenna.beamFactor);
 }
 
@@ -174,17 +182,20 @@ GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year) {
     const double gt =
         10 * std::log10(G1 * (std::pow(10.0, N10) - 1) * (f * f) * 3.861838853188334e-05);
 
-    r.steps.Add("HPBW", HPBW);
-    r.steps.Add("Bw1", Bw1);
-    r.steps.Add("A3", A3);
-    r.steps.Add("A1", A1);
-    r.steps.Add("A2", A2);
-    r.steps.Add("Aperaturecorrection", Aperaturecorrection);
-    r.steps.Add("F1", F1);
-    r.steps.Add("g", g);
-    r.steps.Add("CassAflux", CassAflux);
-    r.steps.Add("N10", N10);
-    r.steps.Add("G1", G1);
+    r.steps.Add(Step::HPBW, HPBW);
+    r.steps.Add(Step::Bw1, Bw1);
+    r.steps.Add(Step::A3, A3);
+    r.steps.Add(Step::A1, A1);
+    r.steps.Add(Step::A2, A2);
+    r.steps.Add(Step::Aperaturecorrection, Aperaturecorrection);
+    r.steps.Add(Step::F1, F1);
+    r.steps.Add(Step::g, g);
+    r.steps.Add(Step::CassAflux, CassAflux);
+    r.steps.Add(Step::N10, N10);
+    r.steps.Add(Step::G1, G1);
+    r.apertureCorrection = Aperaturecorrection;
+    r.apertureCorrectionDb = 10 * std::log10(Aperaturecorrection);
+    r.cassAFlux = CassAflux;
     return Finish(r, gt, antenna.beamFactor);
 }
 

@@ -3,10 +3,10 @@
 #include "c_format.h"
 #include "civil_time.h"
 #include "conversions.h"
-#include "flux_interval.h"
 #include "g_over_t.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -15,59 +15,50 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292222222222; // pi taken as 3.1415926, as in ours
 
-std::optional<double> Step(const GtResult& result, const char* name) {
-    for (const GtStep& step : result.steps) {
-        if (std::strcmp(step.name, name) == 0) {
-            return step.value;
-        }
-    }
-    return std::nullopt;
-}
-
 // Ours with some steps replaced by the published model's, and its G/T moved by the
 // difference that the replaced source term makes.
 struct Replacement {
-    const char* name;
+    Step step;
     std::vector<GtStep> with;
 };
 
 GtResult Rebased(const GtResult& ours, double gtExact,
                  const std::vector<Replacement>& replacements) {
-    GtResult r;
+    GtResult r = ours;
+    r.steps = GtSteps();
     for (const GtStep& step : ours.steps) {
-        const Replacement* found = nullptr;
-        for (const Replacement& replacement : replacements) {
-            if (std::strcmp(step.name, replacement.name) == 0) {
-                found = &replacement;
-            }
-        }
-        if (!found) {
-            r.steps.Add(step.name, step.value);
+        const auto found =
+            std::find_if(replacements.begin(), replacements.end(),
+                         [&step](const Replacement& rep) { return rep.step == step.id; });
+        if (found == replacements.end()) {
+            r.steps.Add(step.id, step.value);
             continue;
         }
         for (const GtStep& other : found->with) {
-            r.steps.Add(other.name, other.value);
+            r.steps.Add(other.id, other.value);
         }
     }
     r.gtExact = gtExact;
     r.gt = static_cast<float>(gtExact);
-    r.beamFactor = ours.beamFactor;
     return r;
 }
 
 GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
     const double g = setup.m_frequency * 0.001;
-    const double T0 = *Step(ours, "T0");
-    const double Theta = *Step(ours, "Theta");
+    const double T0 = ours.moonT0K;
+    const double Theta = ours.moonThetaDeg;
     const double T10 = 0.004212 * std::pow(g, 1.224);
     const double Psi = 43.83 / (1 + 0.0109 * g);
     const double Moontemp = T0 * (1 - T10 * std::cos((Theta - Psi) * kDegToRad));
     // G/T falls with 10 log10 of the brightness temperature; everything else is shared.
     const double gt =
-        ours.gtExact + 10 * std::log10(*Step(ours, "Moontemp")) - 10 * std::log10(Moontemp);
-    return Rebased(
-        ours, gt,
-        {{"T10", {{"T10", T10}}}, {"Psi", {{"Psi", Psi}}}, {"Moontemp", {{"Moontemp", Moontemp}}}});
+        ours.gtExact + 10 * std::log10(ours.moonTemperatureK) - 10 * std::log10(Moontemp);
+    GtResult r = Rebased(ours, gt,
+                         {{Step::T10, {{Step::T10, T10}}},
+                          {Step::Psi, {{Step::Psi, Psi}}},
+                          {Step::Moontemp, {{Step::Moontemp, Moontemp}}}});
+    r.moonTemperatureK = Moontemp;
+    return r;
 }
 
 GtResult CassAPublishedFrom(const TestSetup& setup, std::int32_t year, const GtResult& ours) {
@@ -77,14 +68,17 @@ GtResult CassAPublishedFrom(const TestSetup& setup, std::int32_t year, const GtR
     const double SJy = S1980Jy * std::pow(1 - declinePercent / 100, year - 1980);
     // Ours is in units of 1e-22 W m^-2 Hz^-1; 1 Jy = 1e-26 W m^-2 Hz^-1.
     const double CassAflux = SJy * 1e-4;
-    const double G1 = *Step(ours, "Aperaturecorrection") / CassAflux;
-    const double gt =
-        ours.gtExact + 10 * std::log10(*Step(ours, "CassAflux")) - 10 * std::log10(CassAflux);
-    return Rebased(
-        ours, gt,
-        {{"F1", {{"S1980Jy", S1980Jy}, {"Declinepercent", declinePercent}, {"CassAfluxJy", SJy}}},
-         {"CassAflux", {{"CassAflux", CassAflux}}},
-         {"G1", {{"G1", G1}}}});
+    const double G1 = ours.apertureCorrection / CassAflux;
+    const double gt = ours.gtExact + 10 * std::log10(ours.cassAFlux) - 10 * std::log10(CassAflux);
+    GtResult r = Rebased(ours, gt,
+                         {{Step::F1,
+                           {{Step::S1980Jy, S1980Jy},
+                            {Step::Declinepercent, declinePercent},
+                            {Step::CassAfluxJy, SJy}}},
+                          {Step::CassAflux, {{Step::CassAflux, CassAflux}}},
+                          {Step::G1, {{Step::G1, G1}}}});
+    r.cassAFlux = CassAflux;
+    return r;
 }
 
 } // namespace
@@ -144,36 +138,6 @@ UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceF
     return b;
 }
 
-GtResult ComputeGt(const TestSetup& setup, const ComputationState& state, std::int32_t year) {
-    if (setup.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-        return ComputeSolarGt(setup, state.m_fluxInterval,
-                              state.m_fluxValue[static_cast<std::size_t>(pair.lowIndex)],
-                              state.m_fluxValue[static_cast<std::size_t>(pair.highIndex)]);
-    }
-    if (setup.m_source == kSourceMoon) {
-        return ComputeLunarGt(setup);
-    }
-    return ComputeCassAGt(setup, year);
-}
-
-Judged Judge(const TestSetup& setup, std::int32_t year, const GtResult& result,
-             const std::vector<float>& readings, double sourceFluxPercent,
-             const std::string& fluxFileTime, std::optional<std::int64_t> testTimeUtc) {
-    Judged judged;
-    judged.published = PublishedSecondOpinion(setup, year, result);
-    judged.budget = BudgetFor(readings, sourceFluxPercent);
-    JudgementContext context;
-    context.apertureCorrectionDb = ApertureCorrectionDb(setup.m_source, result);
-    if (judged.published) {
-        context.publishedDifferenceDb = judged.published->differenceDb;
-    }
-    context.fluxFileTime = fluxFileTime;
-    context.testTimeUtc = testTimeUtc;
-    judged.warnings = Warnings(setup, context);
-    return judged;
-}
-
 std::vector<std::string> JudgementLines(const Judged& judged) {
     std::vector<std::string> lines;
     if (judged.published) {
@@ -206,14 +170,6 @@ std::vector<std::string> JudgementLines(const Judged& judged) {
 std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget) {
     return "G/T = " + ShowDecimal(gt) + " dB/K " +
            FormatC("\u00b1 %.2f dB (k=%d)", budget.expandedDb, UncertaintyBudget::kCoverage);
-}
-
-std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result) {
-    const std::optional<double> value = Step(result, "Aperaturecorrection");
-    if (!value) {
-        return std::nullopt;
-    }
-    return source == kSourceSolar ? *value : 10 * std::log10(*value);
 }
 
 std::optional<std::int64_t> NoaaIssueTime(const std::string& text) {

@@ -58,7 +58,7 @@ UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceF
 
 // What the warnings look at besides the setup.
 struct JudgementContext {
-    std::optional<double> apertureCorrectionDb;  // from the computation's steps
+    std::optional<double> apertureCorrectionDb;  // the computation's
     std::optional<double> publishedDifferenceDb; // Moon and Cas-A
     std::string fluxFileTime;                    // NOAA's " 2025 Dec 19 2234 UTC", if any
     std::optional<std::int64_t> testTimeUtc;     // seconds since 1970, if known
@@ -67,29 +67,18 @@ struct JudgementContext {
 // One short sentence each, with its numbers; none means nothing to say.
 std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context);
 
-// The G/T of a setup, with its steps: the computation the source calls for (for the Sun,
-// with the state's flux interval and values).
-GtResult ComputeGt(const TestSetup& setup, const ComputationState& state, std::int32_t year);
-
-// The judgement of one computed figure: readings are the G/T of each reading (the
-// figure's own when there was one).
+// The judgement of one figure.
 struct Judged {
-    std::optional<PublishedOpinion> published;
+    std::optional<PublishedOpinion> published; // on the figure itself
     std::vector<std::string> warnings;
     UncertaintyBudget budget;
 };
-Judged Judge(const TestSetup& setup, std::int32_t year, const GtResult& result,
-             const std::vector<float>& readings, double sourceFluxPercent,
-             const std::string& fluxFileTime, std::optional<std::int64_t> testTimeUtc);
 
 // The judgement as text lines: the published model, the warnings, the budget.
 std::vector<std::string> JudgementLines(const Judged& judged);
 
 // The expanded uncertainty as the line after the figure: "G/T = 22.2246 dB/K ± 0.83 dB (k=2)".
 std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget);
-
-// The aperture correction of a computation in dB (the Sun's is already in dB).
-std::optional<double> ApertureCorrectionDb(std::int32_t source, const GtResult& result);
 
 // NOAA's issue time (" 2025 Dec 19 2234 UTC") as seconds since 1970, if it reads as one.
 std::optional<std::int64_t> NoaaIssueTime(const std::string& text);

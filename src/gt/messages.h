@@ -15,6 +15,9 @@ inline constexpr char kSelectTransmitter[] = "Please Select a Transmitter State"
 inline constexpr char kEnterFlux[] =
     "Please Enter Flux values or try LIVE UPDATE BUTTON\nfor flux values in yellow highlighted "
     "fields";
+inline constexpr char kNoiseDeltaNotPositive[] = "Please Enter a Noise Delta above 0 dB";
+inline constexpr char kGtNotFinite[] =
+    "The G/T is not a finite number for these values: please check the inputs";
 
 // Elevations at or below this many degrees bring kLowElevation.
 inline constexpr int kLowElevationDeg = 10;

@@ -2,6 +2,7 @@
 
 #include "flux/flux_file.h"
 #include "gt/c_format.h"
+#include "gt/conversions.h"
 #include "gt/flux_interval.h"
 #include "utc_stamp.h"
 
@@ -105,6 +106,12 @@ std::string TestEntry(const TestSetup& setup, const ComputationState& state,
     line("");
     line("");
     return e;
+}
+
+std::string TestEntry(const Evaluation& evaluation, const std::string& stampText) {
+    ComputationState state = StoredState(evaluation);
+    state.m_gt = ReadDecimal(ShowDecimal(evaluation.gt)).value_or(evaluation.gt);
+    return TestEntry(evaluation.input.setup, state, stampText, evaluation.input.fluxFileTime);
 }
 
 } // namespace qlr

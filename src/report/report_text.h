@@ -3,6 +3,7 @@
 // The texts of a test report: file name, header and one test entry, line by line with
 // CR LF, as reports have always been written (other tools read them).
 
+#include "gt/evaluation.h"
 #include "gt/test_setup.h"
 
 #include <string>
@@ -23,5 +24,9 @@ std::string ReportHeader(const std::string& fileName);
 // the time stamp of the NOAA file the flux values came from.
 std::string TestEntry(const TestSetup& setup, const ComputationState& state,
                       const std::string& stampText, const std::string& fluxFileTime);
+
+// The entry of an evaluated test, as the form adds it: the G/T as its six-digit field
+// reads back, the flux values, interval and file time of the evaluation.
+std::string TestEntry(const Evaluation& evaluation, const std::string& stampText);
 
 } // namespace qlr

@@ -51,9 +51,12 @@ TEST_F(Batch, TheExampleCampaign) {
     EXPECT_EQ(o.err, "") << "nothing on stderr in a pipe";
     const std::vector<std::string> lines = Lines(o.out);
     ASSERT_EQ(lines.size(), 10u) << o.out;
-    EXPECT_EQ(lines[0], "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,error");
-    EXPECT_EQ(lines[1], "1,S-2250-R,sun,22.2246094,22.2246,70,1,,");
-    EXPECT_EQ(lines[4], "4,M-2250-R,moon,24.001173,24.0012,70,,,");
+    EXPECT_EQ(lines[0], "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
+                        "published_gt,published_difference_db,expanded_uncertainty_db,error");
+    // The Sun has no published model; its flux is taken as 10 % uncertain: 2 x 0.414 dB.
+    EXPECT_EQ(lines[1], "1,S-2250-R,sun,22.2246094,22.2246,70,1,,,,0.83,");
+    // The Moon's flux model is 4.34 % uncertain: 2 x 0.185 dB.
+    EXPECT_EQ(lines[4], "4,M-2250-R,moon,24.001173,24.0012,70,,,24.0218,0.02,0.37,");
     EXPECT_EQ(
         lines[6].rfind("6,C-2250-R,cass-a,23.7778339,23.7778,70,,The noise rise of 0.46 dB", 0), 0u)
         << lines[6];
@@ -62,14 +65,14 @@ TEST_F(Batch, TheExampleCampaign) {
                              0),
               0u)
         << lines[8];
-    EXPECT_EQ(lines[9], "9,X-bad,sun,,,,,,--delta: '0.0': the G/T is not defined for a noise "
-                        "delta of 0 dB or less");
+    EXPECT_EQ(lines[9], "9,X-bad,sun,,,,,,,,,--delta: '0.0': the G/T is not defined for a "
+                        "noise delta of 0 dB or less");
 
     // The same figures as gt, for every computed row.
     const Outcome single = RunCli("gt --source sun --delta 18.97 --flux 100,120,125,150,250,550 "
                                   "--json");
     EXPECT_EQ(nlohmann::json::parse(single.out)["gt"].dump(), "22.1840973");
-    EXPECT_EQ(lines[2], "2,S-2250-L,sun,22.1840973,22.1841,70,1,,");
+    EXPECT_EQ(lines[2], "2,S-2250-L,sun,22.1840973,22.1841,70,1,,,,0.83,");
 
     // Several readings: their mean, and the type A term in the JSON Lines form.
     const Outcome jsonl = RunCli("batch " + Example() + " --year 2026 --format jsonl");
@@ -131,13 +134,14 @@ TEST_F(Batch, MalformedInputIsARowErrorNeverAShiftOfColumns) {
     EXPECT_EQ(o.status, 2);
     const std::vector<std::string> lines = Lines(o.out);
     ASSERT_GE(lines.size(), 9u) << o.out;
-    EXPECT_EQ(lines[1], "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,");
+    // Fraction 0.5 at 2250 MHz: the published model is 0.07 dB lower (23.98009 dB/K).
+    EXPECT_EQ(lines[1], "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
     EXPECT_EQ(lines[2], "2,\"two");
-    EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,");
-    EXPECT_EQ(lines[4], "3,x,moon,,,,,,line 5: 4 cells where the header has 3");
-    EXPECT_EQ(lines[5], "4,,moon,,,,,,line 6: 2 cells where the header has 3");
-    EXPECT_EQ(lines[6], "5,closed,moon,,,,,,line 7: text after a closing quote");
-    EXPECT_EQ(lines[7], "6,last,moon,24.0464306,24.0464,70,,,");
+    EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
+    EXPECT_EQ(lines[4], "3,x,moon,,,,,,,,,line 5: 4 cells where the header has 3");
+    EXPECT_EQ(lines[5], "4,,moon,,,,,,,,,line 6: 2 cells where the header has 3");
+    EXPECT_EQ(lines[6], "5,closed,moon,,,,,,,,,line 7: text after a closing quote");
+    EXPECT_EQ(lines[7], "6,last,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
     EXPECT_EQ(lines[8].rfind("7,", 0), 0u);
     EXPECT_NE(o.out.find(",line 9: unterminated quote\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("\n8,"), std::string::npos) << "the rest belongs to the open quote";
@@ -194,9 +198,11 @@ TEST_F(Batch, StandardInputProgressAndInterrupt) {
     const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
     ::pclose(pipe);
     EXPECT_EQ(std::string(buffer, got), "130\n");
-    EXPECT_EQ(Slurp(dir / "out.csv"), "row,id,source,gt,gt_display,beam_factor,flux_interval,"
-                                      "warnings,error\n1,,moon,24.0464306,24.0464,70,,,\n2,,moon,"
-                                      "27.5854492,27.5854,70,,,\n");
+    EXPECT_EQ(Slurp(dir / "out.csv"),
+              "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,published_gt,"
+              "published_difference_db,expanded_uncertainty_db,error\n"
+              "1,,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,\n"
+              "2,,moon,27.5854492,27.5854,70,,,27.5191,-0.07,0.37,\n");
 }
 
 TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {

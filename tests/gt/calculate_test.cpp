@@ -18,6 +18,13 @@ TestSetup Ready(std::int32_t source) {
     return setup;
 }
 
+CalculateOutcome Calc(const TestSetup& setup, ComputationState& state) {
+    EvaluationInput input;
+    input.setup = setup;
+    input.year = 2007;
+    return RunCalculate(input, state);
+}
+
 std::string Stop(const CalculateOutcome& o) {
     return o.stopMessage ? o.stopMessage : "";
 }
@@ -46,6 +53,30 @@ TEST(RunCalculate, ChecksInOrderAndStopsWithoutTouchingTheResult) {
         {"blank antenna ID passes", [](TestSetup& s) { s.m_antennaId = "  "; }, false, nullptr},
         {"no transmitter", [](TestSetup& s) { s.m_transmitterSet = 0; }, false,
          msg::kSelectTransmitter},
+        {"noise delta 0", [](TestSetup& s) { s.m_noiseDelta = 0.0f; }, false,
+         msg::kNoiseDeltaNotPositive},
+        {"negative noise delta", [](TestSetup& s) { s.m_noiseDelta = -1.0f; }, false,
+         msg::kNoiseDeltaNotPositive},
+        {"transmitter is checked before the noise delta",
+         [](TestSetup& s) {
+             s.m_noiseDelta = 0.0f;
+             s.m_transmitterSet = 0;
+         },
+         false, msg::kSelectTransmitter},
+        {"a G/T that is not a number",
+         [](TestSetup& s) {
+             s.m_source = kSourceMoon;
+             s.m_frequency = 84000;
+             s.m_moonFraction = 0.93f;
+             s.m_noiseDelta = 3.11f;
+         },
+         false, msg::kGtNotFinite},
+        {"a negative flux value of the interval",
+         [](TestSetup& s) {
+             s.m_frequency = 3250;
+             s.m_fluxText = {"50", "120", "-125", "150", "250", "550"};
+         },
+         false, msg::kGtNotFinite},
         {"ID is checked before the transmitter",
          [](TestSetup& s) {
              s.m_antennaId.clear();
@@ -58,7 +89,7 @@ TEST(RunCalculate, ChecksInOrderAndStopsWithoutTouchingTheResult) {
         row.change(setup);
         ComputationState state;
         state.m_gt = 1.5f;
-        const CalculateOutcome o = RunCalculate(setup, state, 2007);
+        const CalculateOutcome o = Calc(setup, state);
         EXPECT_EQ(o.lowElevationWarning, row.warning) << row.what;
         EXPECT_EQ(Stop(o), row.stop ? row.stop : "") << row.what;
         if (row.stop) {
@@ -93,7 +124,7 @@ TEST(RunCalculate, SolarNeedsBothFluxValuesOfItsInterval) {
             setup.m_fluxText[i] = row.flux[i];
         }
         ComputationState state;
-        const CalculateOutcome o = RunCalculate(setup, state, 2007);
+        const CalculateOutcome o = Calc(setup, state);
         EXPECT_EQ(o.highlightInterval, row.interval) << row.frequencyMHz;
         EXPECT_EQ(state.m_fluxInterval, row.interval);
         EXPECT_EQ(Stop(o), row.stops ? msg::kEnterFlux : "") << row.frequencyMHz;
@@ -106,7 +137,7 @@ TEST(RunCalculate, NoDataKeepsTheNumberTheRetrievalStored) {
     setup.m_fluxText[1] = "no data";
     ComputationState state;
     state.m_fluxValue[1] = 0; // as the retrieval stores it
-    EXPECT_EQ(Stop(RunCalculate(setup, state, 2007)), msg::kEnterFlux);
+    EXPECT_EQ(Stop(Calc(setup, state)), msg::kEnterFlux);
 }
 
 TEST(RunCalculate, MoonAndCassANeedNoFluxAndLeaveItAlone) {
@@ -116,7 +147,7 @@ TEST(RunCalculate, MoonAndCassANeedNoFluxAndLeaveItAlone) {
         setup.m_noiseDelta = source == kSourceMoon ? 1.0f : 0.44f;
         ComputationState state;
         state.m_fluxInterval = 3;
-        const CalculateOutcome o = RunCalculate(setup, state, 2007);
+        const CalculateOutcome o = Calc(setup, state);
         EXPECT_EQ(Stop(o), "");
         EXPECT_EQ(o.highlightInterval, 0);
         EXPECT_EQ(state.m_fluxInterval, 3);
@@ -129,10 +160,10 @@ TEST(RunCalculate, MoonAndCassANeedNoFluxAndLeaveItAlone) {
 TEST(RunCalculate, ASecondResultReplacesTheFirst) {
     TestSetup setup = Ready(kSourceSolar);
     ComputationState state;
-    RunCalculate(setup, state, 2007);
+    Calc(setup, state);
     const float first = state.m_gt;
     setup.m_elevation = 20;
-    RunCalculate(setup, state, 2007);
+    Calc(setup, state);
     EXPECT_NE(state.m_gt, first);
     EXPECT_EQ(state.m_gtPending, 1);
 }

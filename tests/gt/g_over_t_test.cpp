@@ -33,7 +33,7 @@ GtResult Solar(const TestSetup& setup) {
 
 double Step(const GtResult& result, const char* name) {
     for (const GtStep& step : result.steps) {
-        if (std::strcmp(step.name, name) == 0) {
+        if (std::strcmp(StepName(step.id), name) == 0) {
             return step.value;
         }
     }

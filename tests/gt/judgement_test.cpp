@@ -19,7 +19,7 @@ TestSetup MakeSetup(std::int32_t source, std::int32_t frequencyMHz, float deltaD
 
 double StepValue(const GtResult& result, const std::string& name) {
     for (const GtStep& step : result.steps) {
-        if (name == step.name) {
+        if (name == StepName(step.id)) {
             return step.value;
         }
     }
@@ -149,9 +149,12 @@ TEST(Warnings, NoaaIssueTimes) {
 
 TEST(ApertureCorrection, InDecibelsForEverySource) {
     const TestSetup moon = MakeSetup(kSourceMoon, 2250, 1.0f);
-    EXPECT_NEAR(*ApertureCorrectionDb(kSourceMoon, ComputeLunarGt(moon)), 0.80506, 1e-5);
+    EXPECT_NEAR(ComputeLunarGt(moon).apertureCorrectionDb, 0.80506, 1e-5);
     const TestSetup cass = MakeSetup(kSourceCassA, 2250, 0.44f);
-    EXPECT_NEAR(*ApertureCorrectionDb(kSourceCassA, ComputeCassAGt(cass, 2007)), 0.01408, 1e-5);
+    EXPECT_NEAR(ComputeCassAGt(cass, 2007).apertureCorrectionDb, 0.01408, 1e-5);
+    TestSetup sun = MakeSetup(kSourceSolar, 2250, 19.0f);
+    // 20 log10(1 + 0.18 (0.553 / (70 * 0.13333 / 13))^2)
+    EXPECT_NEAR(ComputeSolarGt(sun, 1, 100, 120).apertureCorrectionDb, 0.88131, 1e-5);
 }
 
 } // namespace

@@ -1,0 +1,42 @@
+#include "evaluation_json.h"
+
+#include "cli_support.h"
+#include "gt/conversions.h"
+
+namespace qlr::cli {
+
+nlohmann::ordered_json StepsJson(const GtResult& result) {
+    nlohmann::ordered_json steps = nlohmann::ordered_json::object();
+    for (const GtStep& step : result.steps) {
+        steps[StepName(step.id)] = DoubleJson(step.value);
+    }
+    return steps;
+}
+
+void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
+    nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
+    for (const std::string& warning : judged.warnings) {
+        warnings.push_back(warning);
+    }
+    out["warnings"] = warnings;
+    if (judged.published) {
+        out["published"] = {{"model", judged.published->model},
+                            {"gt", FloatJson(judged.published->result.gt)},
+                            {"gt_display", ShowDecimal(judged.published->result.gt)},
+                            {"difference_db", DoubleJson(judged.published->differenceDb)}};
+    }
+    const UncertaintyBudget& b = judged.budget;
+    nlohmann::ordered_json readings = nlohmann::ordered_json::array();
+    for (const float reading : b.readings) {
+        readings.push_back(FloatJson(reading));
+    }
+    out["uncertainty"] = {{"readings", readings},
+                          {"type_a_db", DoubleJson(b.typeADb)},
+                          {"source_flux_percent", DoubleJson(b.sourceFluxPercent)},
+                          {"type_b_db", DoubleJson(b.typeBDb)},
+                          {"combined_db", DoubleJson(b.combinedDb)},
+                          {"expanded_db", DoubleJson(b.expandedDb)},
+                          {"k", UncertaintyBudget::kCoverage}};
+}
+
+} // namespace qlr::cli

@@ -1,0 +1,17 @@
+#pragma once
+
+// An evaluation's parts as JSON, written once for gt and batch.
+
+#include "gt/evaluation.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qlr::cli {
+
+// {"Wavelength": ..., ...}: the steps in the order computed.
+nlohmann::ordered_json StepsJson(const GtResult& result);
+
+// Adds "warnings" (array), "published" (Moon and Cas-A) and "uncertainty".
+void AddJudgement(nlohmann::ordered_json& out, const Judged& judged);
+
+} // namespace qlr::cli

@@ -1,0 +1,132 @@
+#include "evaluation.h"
+
+#include "flux_interval.h"
+#include "g_over_t.h"
+#include "messages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace qlr {
+namespace {
+
+GtResult Compute(const TestSetup& setup, const Evaluation& e) {
+    if (setup.m_source == kSourceSolar) {
+        return ComputeSolarGt(setup, e.fluxInterval, e.fluxLowSfu, e.fluxHighSfu);
+    }
+    if (setup.m_source == kSourceMoon) {
+        return ComputeLunarGt(setup);
+    }
+    return ComputeCassAGt(setup, e.input.year);
+}
+
+float Mean(const std::vector<float>& values) {
+    const double sum = std::accumulate(values.begin(), values.end(), 0.0,
+                                       [](double s, float v) { return s + v; });
+    return static_cast<float>(sum / static_cast<double>(values.size()));
+}
+
+} // namespace
+
+Evaluation Evaluate(const EvaluationInput& input) {
+    Evaluation e;
+    e.input = input;
+    if (e.input.noiseDeltasDb.empty()) {
+        e.input.noiseDeltasDb.push_back(input.setup.m_noiseDelta);
+    }
+    TestSetup setup = e.input.setup;
+    const std::vector<float>& deltas = e.input.noiseDeltasDb;
+    setup.m_noiseDelta = deltas.front();
+    e.input.setup.m_noiseDelta = deltas.front();
+
+    e.lowElevation = setup.m_elevation <= msg::kLowElevationDeg;
+    if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
+        e.error = EvaluationError::kNoiseDeltaNotPositive;
+        return e;
+    }
+    if (setup.m_source == kSourceSolar) {
+        e.fluxInterval = FluxIntervalFor(setup.m_frequency);
+        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        e.fluxLowSfu = input.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
+        e.fluxHighSfu = input.fluxSfu[static_cast<std::size_t>(pair.highIndex)];
+        if (e.fluxLowSfu == 0 || e.fluxHighSfu == 0) {
+            e.missingFluxMHz = e.fluxLowSfu == 0 ? pair.lowMHz : pair.highMHz;
+            e.error = EvaluationError::kMissingFlux;
+            return e;
+        }
+    }
+
+    // Each reading's G/T and its published counterpart; the figure is their mean.
+    e.result = Compute(setup, e);
+    std::vector<float> readings;
+    std::vector<float> published;
+    std::optional<PublishedOpinion> opinion;
+    for (std::size_t i = 0; i < deltas.size(); ++i) {
+        TestSetup one = setup;
+        one.m_noiseDelta = deltas[i];
+        const GtResult ours = i == 0 ? e.result : Compute(one, e);
+        readings.push_back(ours.gt);
+        std::optional<PublishedOpinion> theirs = PublishedSecondOpinion(one, input.year, ours);
+        if (theirs) {
+            published.push_back(theirs->result.gt);
+            if (!opinion) {
+                opinion = std::move(theirs);
+            }
+        }
+    }
+    e.gt = readings.size() == 1 ? readings.front() : Mean(readings);
+    if (!std::all_of(readings.begin(), readings.end(), [](float g) { return std::isfinite(g); }) ||
+        !std::isfinite(e.gt)) {
+        e.error = EvaluationError::kNotFinite;
+        return e;
+    }
+    if (opinion) {
+        // The published model's figure from the same readings as ours.
+        if (published.size() > 1) {
+            opinion->result.gt = Mean(published);
+            opinion->result.gtExact = opinion->result.gt;
+        }
+        opinion->differenceDb =
+            static_cast<double>(opinion->result.gt) - static_cast<double>(e.gt);
+        if (std::isfinite(opinion->result.gt)) {
+            e.judged.published = std::move(opinion);
+        }
+    }
+
+    const double percent =
+        input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
+    e.judged.budget = BudgetFor(readings, percent);
+
+    JudgementContext context;
+    context.apertureCorrectionDb = e.result.apertureCorrectionDb;
+    if (e.judged.published) {
+        context.publishedDifferenceDb = e.judged.published->differenceDb;
+    }
+    if (setup.m_source == kSourceSolar) {
+        context.fluxFileTime = input.fluxFileTime;
+    }
+    context.testTimeUtc = input.testTimeUtc;
+    // The weakest reading is the one to warn about.
+    TestSetup weakest = setup;
+    weakest.m_noiseDelta = *std::min_element(deltas.begin(), deltas.end());
+    if (e.lowElevation) {
+        e.judged.warnings.push_back(msg::kLowElevation);
+    }
+    for (std::string& warning : Warnings(weakest, context)) {
+        e.judged.warnings.push_back(std::move(warning));
+    }
+    return e;
+}
+
+ComputationState StoredState(const Evaluation& e) {
+    ComputationState state;
+    state.m_fluxValue = e.input.fluxSfu;
+    state.m_fluxInterval = e.fluxInterval;
+    state.m_gt = e.gt;
+    state.m_beamFactor = e.result.beamFactor;
+    state.m_gtPending = 1;
+    return state;
+}
+
+} // namespace qlr

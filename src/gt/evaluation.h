@@ -1,0 +1,71 @@
+#pragma once
+
+// The one evaluation of a test: every front end (the form, the details and chart windows,
+// the command line's gt and batch, the report) fills an EvaluationInput, calls Evaluate
+// and shows what the Evaluation holds. None of them calls a G/T formula or a judgement
+// itself: front ends differ only in how they read inputs and how they say things.
+//
+// Data flow: inputs -> Evaluate -> flux pair, result and steps, stored G/T, flags,
+// published model, warnings, uncertainty.
+
+#include "gt_result.h"
+#include "judgement.h"
+#include "test_setup.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlr {
+
+struct EvaluationInput {
+    TestSetup setup;
+    // The noise rise of each reading, dB; empty: the setup's one noise delta.
+    std::vector<float> noiseDeltasDb;
+    // Solar flux at the NOAA frequencies, solar flux units; 0 = no value.
+    std::array<std::int32_t, kFluxCount> fluxSfu{};
+    std::int32_t year = 0; // for the Cas-A decline
+    // Standard uncertainty of the source's flux density in percent; else the source's
+    // default (SourceFluxUncertainty).
+    std::optional<double> sourceFluxPercent;
+    std::string fluxFileTime;                // NOAA's issue time, "" when typed
+    std::optional<std::int64_t> testTimeUtc; // seconds since 1970, for the flux's age
+};
+
+enum class EvaluationError {
+    kNone,
+    kNoiseDeltaNotPositive, // a reading of 0 dB or less: no G/T is defined
+    kMissingFlux,           // Sun: a flux value of the interval is 0
+    kNotFinite,             // the inputs give a G/T that is inf or NaN
+};
+
+struct Evaluation {
+    EvaluationInput input;
+    EvaluationError error = EvaluationError::kNone;
+    // Elevation at or below 10 degrees: said as the first warning.
+    bool lowElevation = false;
+    // Sun only: the pair of flux values used (interval 1..5, 0 for the Moon and Cas-A),
+    // set even when one of them is missing.
+    std::int32_t fluxInterval = 0;
+    std::int32_t fluxLowSfu = 0;
+    std::int32_t fluxHighSfu = 0;
+    // kMissingFlux: the frequency (MHz) of the first missing value of the pair.
+    std::int32_t missingFluxMHz = 0;
+    // The first reading's computation, with its steps.
+    GtResult result;
+    // The stored G/T: the one reading's, or the mean of the readings' G/T values (dB/K).
+    float gt = 0.0f;
+    Judged judged;
+
+    bool Ok() const { return error == EvaluationError::kNone; }
+};
+
+Evaluation Evaluate(const EvaluationInput& input);
+
+// The computation state a successful evaluation leaves for the report: flux values and
+// interval, G/T, beam factor, pending.
+ComputationState StoredState(const Evaluation& evaluation);
+
+} // namespace qlr
