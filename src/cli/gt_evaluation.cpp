@@ -1,7 +1,6 @@
 #include "gt_evaluation.h"
 
 #include "cli_support.h"
-#include "gt/c_format.h"
 #include "gt/conversions.h"
 #include "gt/messages.h"
 #include "gt_command.h"
@@ -248,9 +247,12 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
                          ": no value at " + std::to_string(e.missingFluxMHz) +
                          " MHz: " + OneLine(msg::kEnterFlux));
     case EvaluationError::kNotFinite:
-        throw UsageError(FormatC("the G/T is not a finite number (%g) for these inputs",
-                                 static_cast<double>(e.gt)) +
-                         ": check --delta, --size, --frequency and the flux values");
+        throw UsageError(std::string("the G/T is not a finite number (") +
+                         (std::isnan(e.gt) ? "nan"
+                          : e.gt > 0       ? "inf"
+                                           : "-inf") +
+                         ") for these inputs: check --delta, --size, --frequency and the flux "
+                         "values");
     }
     return result;
 }

@@ -83,6 +83,30 @@ TEST_F(Batch, TheExampleCampaign) {
     EXPECT_EQ(moon["gt"].dump(), "36.5528526");
     EXPECT_TRUE(moon["steps"].contains("Moontemp"));
     EXPECT_EQ(nlohmann::json::parse(rows[8])["gt"], nullptr);
+
+    // The judgement as gt --json gives it: warnings as an array, the published model and
+    // the uncertainty as objects.
+    const nlohmann::json low = nlohmann::json::parse(rows[7]);
+    ASSERT_TRUE(low["warnings"].is_array());
+    EXPECT_EQ(low["warnings"][0],
+              "Measurements below 10 degrees may not be as accurate as desired");
+    EXPECT_EQ(moon["published"]["model"], "Daywitt (1984) lunar brightness model");
+    EXPECT_EQ(moon["uncertainty"]["readings"].size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(rows[0])["warnings"], nlohmann::json::array());
+    EXPECT_FALSE(nlohmann::json::parse(rows[0]).contains("published"));
+}
+
+TEST_F(Batch, TextIsUtf8) {
+    const std::string input = Write("utf8.csv", "id,source,delta\nS\xC3\xBC"
+                                                "d,moon,1\nLatin \xFC,moon,1\nx,m\xC3\xB6on,1\n");
+    const Outcome o = RunCli("batch " + input + " --format jsonl");
+    const std::vector<std::string> rows = Lines(o.out);
+    ASSERT_EQ(rows.size(), 3u) << o.out;
+    EXPECT_EQ(nlohmann::json::parse(rows[0])["id"], "S\u00fcd");
+    EXPECT_EQ(nlohmann::json::parse(rows[1])["id"], "Latin \u00fc") << "not UTF-8: Latin-1";
+    const nlohmann::json bad = nlohmann::json::parse(rows[2]);
+    EXPECT_EQ(bad["source"], "m\u00f6on");
+    EXPECT_NE(bad["error"].get<std::string>().find("'m\u00f6on'"), std::string::npos) << bad;
 }
 
 TEST_F(Batch, ReportEntriesAreTheFormsBytes) {
@@ -135,7 +159,8 @@ TEST_F(Batch, MalformedInputIsARowErrorNeverAShiftOfColumns) {
     const std::vector<std::string> lines = Lines(o.out);
     ASSERT_GE(lines.size(), 9u) << o.out;
     // Fraction 0.5 at 2250 MHz: the published model is 0.07 dB lower (23.98009 dB/K).
-    EXPECT_EQ(lines[1], "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
+    EXPECT_EQ(lines[1],
+              "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
     EXPECT_EQ(lines[2], "2,\"two");
     EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
     EXPECT_EQ(lines[4], "3,x,moon,,,,,,,,,line 5: 4 cells where the header has 3");

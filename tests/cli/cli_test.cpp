@@ -115,6 +115,16 @@ TEST(CliGt, JudgementBesideTheFigure) {
     EXPECT_GT(three["uncertainty"]["type_a_db"].get<double>(), 0.01);
     EXPECT_EQ(three["uncertainty"]["source_flux_percent"], 3.0);
 
+    // The published model judges the figure shown: its difference is the model's own (the
+    // same for each reading), measured from the mean, not from the first reading.
+    const nlohmann::json averaged =
+        Json(RunCli("gt --source cass-a --delta 1.2,1.25,1.18 --year 2026 --json"));
+    const nlohmann::json first = Json(RunCli("gt --source cass-a --delta 1.2 --year 2026 --json"));
+    const double difference = averaged["published"]["difference_db"].get<double>();
+    EXPECT_NEAR(difference, first["published"]["difference_db"].get<double>(), 1e-5);
+    EXPECT_NEAR(averaged["published"]["gt"].get<double>() - averaged["gt"].get<double>(),
+                difference, 1e-5);
+
     for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-1",
                             "gt --source moon --delta 1 --flux-uncertainty -2",
                             "gt --source moon --delta 1,2 --report /tmp/qlr-never.qrp "
@@ -154,6 +164,14 @@ TEST(CliGt, LowElevationWarnsAndGoesOn) {
               "quillary-cli: warning: Measurements below 10 degrees may not be as accurate as "
               "desired\n");
     EXPECT_EQ(RunCli("gt --source moon --delta 1 --elevation 11").err, "");
+
+    // The warning is one of the figure's warnings too, first, in JSON and in text.
+    const Outcome json = RunCli("gt --source moon --delta 1 --elevation 10 --json");
+    EXPECT_EQ(json.err, o.err);
+    EXPECT_EQ(Json(json)["warnings"],
+              nlohmann::json::array({"Measurements below 10 degrees may not be as accurate as "
+                                     "desired"}));
+    EXPECT_NE(o.out.find("\nWarning: Measurements below 10 degrees"), std::string::npos) << o.out;
 }
 
 TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
@@ -201,6 +219,14 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
         {"gt --source cass-a --delta 1 --year -2147483648", "--year: '-2147483648'"},
         {"gt --source cass-a --delta 1 --year 1899", "--year: '1899'"},
         {"gt --source cass-a --delta 1 --year 10000", "--year: '10000'"},
+        // Setups whose G/T is not a finite number.
+        {"gt --source moon --delta 3.11 --frequency 84000 --moon-fraction 0.93",
+         "the G/T is not a finite number (nan)"},
+        {"gt --source sun --delta 19 --frequency 3250 --flux 50,120,-125,150,250,550",
+         "the G/T is not a finite number (nan)"},
+        {"gt --source sun --delta 1e38 --flux 100,120,125,150,250,550",
+         "the G/T is not a finite number (inf)"},
+        {"gt --source moon --delta 1 --size 1e-45", "the G/T is not a finite number (inf)"},
         // Text that would reach a report line must not break it.
         {"gt --source moon --delta 1 --report /tmp/qlr-never.qrp --antenna-id \"$(printf "
          "'A\\r\\nEnd of Test')\" --polarization rhcp --transmitter on",

@@ -10,6 +10,10 @@ using Texts = std::vector<std::string>;
 
 class CalculateTest : public FormTest {
 protected:
+    void OnInitialUpdateAgain() {
+        view->OnInitialUpdate();
+        messages.Clear();
+    }
     void SetFlux(std::initializer_list<const char*> texts) {
         int id = idc::kFlux1415;
         for (const char* text : texts) {
@@ -132,6 +136,41 @@ TEST_F(CalculateTest, MissingFluxKeepsTheHighlightAndThePreviousResult) {
     Edit(idc::kFlux1415 + 3)->clear();
     Click(idc::kCalculate);
     EXPECT_EQ(messages.Texts(), Texts{msg::kEnterFlux});
+}
+
+TEST_F(CalculateTest, NoFigureWhereTheG_TIsNotDefined) {
+    struct Row {
+        const char* what;
+        int source;
+        const char* frequency;
+        const char* delta;
+        const char* moonFraction;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"Cas-A with a rise of 0 dB", idc::kCassA, "12000", "0", nullptr,
+         msg::kNoiseDeltaNotPositive},
+        {"the Moon with a rise below 0 dB", idc::kMoon, "2250", "-1", "0.5",
+         msg::kNoiseDeltaNotPositive},
+        {"the Moon's model below 0 K", idc::kMoon, "84000", "3.11", "0.93", msg::kGtNotFinite},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        OnInitialUpdateAgain();
+        Click(row.source);
+        FillRequired();
+        Type(idc::kFrequency, row.frequency);
+        Type(idc::kNoiseDelta, row.delta);
+        if (row.moonFraction) {
+            Type(idc::kMoonFraction, row.moonFraction);
+        }
+        Click(idc::kCalculate);
+        EXPECT_EQ(messages.Texts(), Texts{row.message});
+        EXPECT_EQ(view->m_calc.m_gtPending, 0);
+        EXPECT_EQ(Edit(idc::kGt)->text(), "0") << "no inf or nan on the form";
+        EXPECT_FALSE(Control(idc::kAddTest)->isEnabled());
+        EXPECT_FALSE(view->LastEvaluation().has_value());
+    }
 }
 
 TEST_F(CalculateTest, MoonAndCassANeedNoFluxAndLeaveItsColoursAlone) {

@@ -1,0 +1,167 @@
+#include "gt/evaluation.h"
+#include "gt/g_over_t.h"
+#include "gt/messages.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numeric>
+
+namespace qlr {
+namespace {
+
+constexpr std::array<std::int32_t, kFluxCount> kFlux = {100, 120, 125, 150, 250, 550};
+
+EvaluationInput Input(std::int32_t source, float delta) {
+    EvaluationInput input;
+    input.setup.m_source = source;
+    input.setup.m_noiseDelta = delta;
+    input.fluxSfu = kFlux;
+    input.year = 2026;
+    return input;
+}
+
+TEST(Evaluate, OneReadingIsTheComputationItself) {
+    struct Row {
+        std::int32_t source;
+        float delta;
+        float expected; // the computation of the source, called directly
+    };
+    TestSetup sun;
+    sun.m_noiseDelta = 19.01f;
+    TestSetup moon = sun;
+    moon.m_source = kSourceMoon;
+    moon.m_noiseDelta = 1.0f;
+    TestSetup cass = sun;
+    cass.m_source = kSourceCassA;
+    cass.m_noiseDelta = 0.44f;
+    const Row rows[] = {
+        {kSourceSolar, 19.01f, ComputeSolarGt(sun, 1, 100, 120).gt},
+        {kSourceMoon, 1.0f, ComputeLunarGt(moon).gt},
+        {kSourceCassA, 0.44f, ComputeCassAGt(cass, 2026).gt},
+    };
+    for (const Row& row : rows) {
+        const Evaluation e = Evaluate(Input(row.source, row.delta));
+        ASSERT_TRUE(e.Ok()) << row.source;
+        EXPECT_EQ(e.gt, row.expected) << row.source;
+        EXPECT_EQ(e.result.gt, row.expected);
+        EXPECT_EQ(e.judged.budget.readings, std::vector<float>{row.expected});
+        EXPECT_EQ(e.judged.published.has_value(), row.source != kSourceSolar);
+        EXPECT_EQ(e.fluxInterval, row.source == kSourceSolar ? 1 : 0);
+    }
+    const Evaluation e = Evaluate(Input(kSourceSolar, 19.01f));
+    EXPECT_EQ(e.fluxLowSfu, 100);
+    EXPECT_EQ(e.fluxHighSfu, 120);
+    EXPECT_EQ(e.gt, 22.224609375f);
+}
+
+TEST(Evaluate, SeveralReadingsJudgeTheirMean) {
+    EvaluationInput input = Input(kSourceCassA, 1.2f);
+    input.noiseDeltasDb = {1.2f, 1.25f, 1.18f};
+    const Evaluation e = Evaluate(input);
+    ASSERT_TRUE(e.Ok());
+
+    std::vector<float> each;
+    for (const float delta : input.noiseDeltasDb) {
+        TestSetup one = input.setup;
+        one.m_noiseDelta = delta;
+        each.push_back(ComputeCassAGt(one, 2026).gt);
+    }
+    const double mean = std::accumulate(each.begin(), each.end(), 0.0) / 3;
+    EXPECT_EQ(e.gt, static_cast<float>(mean));
+    EXPECT_EQ(e.judged.budget.readings, each);
+    EXPECT_EQ(e.result.gt, each[0]) << "the steps shown are the first reading's";
+
+    // The published model moves every reading by the same amount (its flux scale against
+    // ours), so its figure stands that far from our mean, not from the first reading.
+    const PublishedOpinion first = *PublishedSecondOpinion(
+        [&] {
+            TestSetup one = input.setup;
+            one.m_noiseDelta = 1.2f;
+            return one;
+        }(),
+        2026, ComputeCassAGt(input.setup, 2026));
+    ASSERT_TRUE(e.judged.published);
+    EXPECT_NEAR(e.judged.published->differenceDb, first.differenceDb, 1e-5);
+    EXPECT_NEAR(e.judged.published->result.gt, e.gt + first.differenceDb, 1e-5);
+}
+
+TEST(Evaluate, RefusesWhatHasNoG_T) {
+    struct Row {
+        const char* what;
+        EvaluationInput input;
+        EvaluationError error;
+    };
+    std::vector<Row> rows;
+    rows.push_back(
+        {"noise delta 0", Input(kSourceCassA, 0.0f), EvaluationError::kNoiseDeltaNotPositive});
+    rows.push_back(
+        {"NaN noise delta", Input(kSourceMoon, NAN), EvaluationError::kNoiseDeltaNotPositive});
+    {
+        EvaluationInput several = Input(kSourceMoon, 1.0f);
+        several.noiseDeltasDb = {1.0f, -0.2f};
+        rows.push_back(
+            {"one of several readings below 0", several, EvaluationError::kNoiseDeltaNotPositive});
+    }
+    {
+        EvaluationInput missing = Input(kSourceSolar, 19.0f);
+        missing.fluxSfu[1] = 0;
+        rows.push_back({"a missing flux value", missing, EvaluationError::kMissingFlux});
+    }
+    {
+        EvaluationInput moon = Input(kSourceMoon, 3.11f);
+        moon.setup.m_frequency = 84000;
+        moon.setup.m_moonFraction = 0.93f;
+        rows.push_back({"a negative Moon temperature model", moon, EvaluationError::kNotFinite});
+    }
+    {
+        EvaluationInput sun = Input(kSourceSolar, 19.0f);
+        sun.setup.m_frequency = 3250;
+        sun.fluxSfu = {50, 120, -125, 150, 250, 550};
+        rows.push_back({"a negative flux value", sun, EvaluationError::kNotFinite});
+    }
+    rows.push_back({"a rise of 1e38 dB", Input(kSourceSolar, 1e38f), EvaluationError::kNotFinite});
+    {
+        EvaluationInput tiny = Input(kSourceMoon, 1.0f);
+        tiny.setup.m_antennaSize = 1e-45f;
+        rows.push_back({"an antenna of 1e-45 m", tiny, EvaluationError::kNotFinite});
+    }
+    for (const Row& row : rows) {
+        const Evaluation e = Evaluate(row.input);
+        EXPECT_EQ(e.error, row.error) << row.what;
+        EXPECT_TRUE(e.judged.warnings.empty()) << row.what;
+    }
+    EvaluationInput missing = Input(kSourceSolar, 19.0f);
+    missing.setup.m_frequency = 4000;
+    missing.fluxSfu[4] = 0;
+    missing.fluxSfu[3] = 0;
+    const Evaluation e = Evaluate(missing);
+    EXPECT_EQ(e.fluxInterval, 3) << "the pair is known even when a value is missing";
+    EXPECT_EQ(e.missingFluxMHz, 4995);
+}
+
+TEST(Evaluate, LowElevationIsTheFirstWarning) {
+    for (const auto& [elevation, low] : {std::pair{10, true}, {11, false}, {5, true}}) {
+        EvaluationInput input = Input(kSourceMoon, 2.0f);
+        input.setup.m_elevation = elevation;
+        input.setup.m_frequency = 20000;
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.Ok()) << elevation;
+        EXPECT_EQ(e.lowElevation, low) << elevation;
+        ASSERT_FALSE(e.judged.warnings.empty()) << "the aperture correction is large at 20 GHz";
+        EXPECT_EQ(e.judged.warnings[0] == msg::kLowElevation, low) << elevation;
+        EXPECT_EQ(e.judged.warnings.size(), low ? 3u : 2u) << elevation;
+    }
+}
+
+TEST(Evaluate, TheWeakestReadingIsWarnedAbout) {
+    EvaluationInput input = Input(kSourceCassA, 1.0f);
+    input.noiseDeltasDb = {1.0f, 0.3f, 1.1f};
+    const Evaluation e = Evaluate(input);
+    ASSERT_TRUE(e.Ok());
+    ASSERT_FALSE(e.judged.warnings.empty());
+    EXPECT_EQ(e.judged.warnings[0].rfind("The noise rise of 0.3 dB is below 0.5 dB", 0), 0u)
+        << e.judged.warnings[0];
+}
+
+} // namespace
+} // namespace qlr
