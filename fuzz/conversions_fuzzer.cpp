@@ -3,6 +3,7 @@
 
 #include "gt/conversions.h"
 
+#include <climits>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -61,6 +62,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Converted inGerman = Convert(text);
     std::setlocale(LC_ALL, "C");
     Require(inC == inGerman, "the same bytes under a German locale");
+    // Exactly what sscanf reads, and how much of the text it takes (the form's exchange
+    // rules are sscanf's).
+    const std::string terminated(text);
+    double scanned = 0.0;
+    int used = 0;
+    if (std::sscanf(terminated.c_str(), "%lf%n", &scanned, &used) == 1) {
+        const float narrowed = static_cast<float>(scanned);
+        Require(inC.decimal.has_value(), "a number sscanf reads is read");
+        Require(inC.decimalLength == static_cast<std::size_t>(used),
+                "as many characters as sscanf takes");
+        Require(*inC.decimal == narrowed || (std::isnan(narrowed) && std::isnan(*inC.decimal)),
+                "the value sscanf reads");
+    } else {
+        Require(!inC.decimal.has_value(), "no number where sscanf finds none");
+    }
+    long long whole = 0;
+    used = 0;
+    if (std::sscanf(terminated.c_str(), "%lld%n", &whole, &used) == 1 && whole >= INT32_MIN &&
+        whole <= INT32_MAX && whole != LLONG_MIN && whole != LLONG_MAX) {
+        Require(inC.integer == static_cast<std::int32_t>(whole), "the integer sscanf reads");
+        Require(inC.integerLength == static_cast<std::size_t>(used),
+                "as many digits as sscanf takes");
+    }
     if (inC.integer) {
         Require(qlr::ReadInteger(inC.shownInteger) == inC.integer, "an integer reads back");
     }

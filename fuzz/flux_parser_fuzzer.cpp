@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             Require(entry.value == qlr::AtoiValue(entry.text), "a value agrees with its text");
             Require(text.find(entry.text) != std::string_view::npos, "a text is from the file");
-            Require(entry.text.find('\n') == std::string::npos, "a window lies on its row");
+            Require(entry.text.find_first_of("\r\n") == std::string::npos,
+                    "a window lies on its row, which a CR or an LF ends");
             // A text is its three-character window, with the digits that stand before it
             // when it starts with one (a whole number read after the key).
             Require(entry.text.size() >= 3, "a text holds its window");

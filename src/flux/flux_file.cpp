@@ -63,6 +63,12 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A carriage return ends a row like a line feed: CRLF files and old CR-only ones read as
+// LF files do.
+bool IsLineEnd(char c) {
+    return c == '\n' || c == '\r';
+}
+
 // The key as a row label: only blanks before it on its line and a blank after it. An
 // issue time such as "1415 UTC", a longer number or a comment never counts.
 std::size_t FindRowLabel(std::string_view text, std::string_view key) {
@@ -75,7 +81,7 @@ std::size_t FindRowLabel(std::string_view text, std::string_view key) {
         while (before > 0 && IsBlank(text[before - 1])) {
             --before;
         }
-        if (before == 0 || text[before - 1] == '\n') {
+        if (before == 0 || IsLineEnd(text[before - 1])) {
             return p;
         }
     }
@@ -89,7 +95,7 @@ FluxEntry Entry(std::string_view text, std::string_view key, int columnOffset) {
     }
     std::size_t w = p + static_cast<std::size_t>(columnOffset) + (key.size() - 4);
     // The window must lie wholly on the key's line: a short row has no value there.
-    const std::size_t lineEnd = std::min(text.find('\n', p), text.size());
+    const std::size_t lineEnd = std::min(text.find_first_of("\r\n", p), text.size());
     if (w + kWindow > lineEnd) {
         return NoData();
     }

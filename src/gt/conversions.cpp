@@ -33,9 +33,13 @@ std::optional<float> ReadDecimal(std::string_view text, std::size_t* consumed) {
     if (PlainStart(text)) {
         double value = 0.0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        // Out of range, or "0x..." that sscanf reads as hex: the slow path decides.
-        const bool hex = end < text.data() + text.size() && (*end == 'x' || *end == 'X');
-        if (error == std::errc() && !hex) {
+        // Out of range, "0x..." that sscanf reads as hex, or an exponent without digits
+        // ("1e", "2.5E-") that sscanf consumes where from_chars stops: the slow path
+        // decides.
+        const bool stopped = end < text.data() + text.size();
+        const bool hex = stopped && (*end == 'x' || *end == 'X');
+        const bool bareExponent = stopped && (*end == 'e' || *end == 'E');
+        if (error == std::errc() && !hex && !bareExponent) {
             if (consumed) {
                 *consumed = static_cast<std::size_t>(end - text.data());
             }

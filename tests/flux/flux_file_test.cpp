@@ -202,6 +202,30 @@ TEST(ParseFluxFile, AWindowBeyondTheEndOfItsRowIsNoData) {
     EXPECT_EQ(Parse(":P\n:I\n 2695    18\n", kStationLearmonth).entries[1].text, "no data");
 }
 
+TEST(ParseFluxFile, ACarriageReturnEndsARow) {
+    // A short 15400 row of a CRLF file: Palehua's window would be the last two letters of
+    // a trailing word and the CR ("gs\r"), which atoi reads as 0 found.
+    const std::string shortRow = ":P\r\n:I\r\n15400" + std::string(53, ' ') + "readings\r\n";
+    ASSERT_EQ(shortRow.find("gs\r"), shortRow.find("15400") + 64);
+    const FluxEntry palehua = Parse(shortRow, kStationPalehua).entries[5];
+    EXPECT_EQ(palehua.text, "no data");
+    EXPECT_FALSE(palehua.found);
+
+    // A whole table with CRLF, or with CR alone, reads as with LF.
+    std::string lf =
+        Table({{"100", "101"}, {"120"}, {"125"}, {"150"}, {"250"}, {"550", "", "", "", "9"}});
+    for (const std::string ending : {"\r\n", "\r"}) {
+        std::string other;
+        for (const char c : lf) {
+            other += c == '\n' ? ending : std::string(1, c);
+        }
+        for (std::int32_t station = 0; station < kStationCount; ++station) {
+            EXPECT_EQ(Texts(Parse(other, station)), Texts(Parse(lf, station)))
+                << "station " << station << (ending.size() == 1 ? " CR" : " CRLF");
+        }
+    }
+}
+
 TEST(ParseFluxFile, ValuesOfFourDigitsAreReadWhole) {
     // Right-aligned: the first digit stands just before the window.
     std::string text = Table({{"100"}, {"120"}, {"125"}, {"150"}, {"250"}, {"550"}});

@@ -30,6 +30,21 @@ TEST(ReadDecimal, ReadsLikeScanfLf) {
     std::size_t used = 0;
     ReadDecimal(" 12.5m", &used);
     EXPECT_EQ(used, 5u);
+
+    // sscanf takes an exponent's letter and sign even when no digit follows: so do we.
+    const std::pair<const char*, std::size_t> consumed[] = {
+        {"1e", 2},  {"1e+", 3},     {"2.5E-", 5}, {"1ex", 2},  {"-.5e", 4},
+        {"1e5", 3}, {"1.5e+3z", 6}, {"1.", 2},    {"1.e5", 4}, {"12.5m", 4},
+    };
+    for (const auto& [text, length] : consumed) {
+        std::size_t taken = 0;
+        ASSERT_TRUE(ReadDecimal(text, &taken).has_value()) << text;
+        EXPECT_EQ(taken, length) << '"' << text << '"';
+        double value = 0.0;
+        int n = 0;
+        ASSERT_EQ(ScanC(text, "%lf%n", &value, &n), 1);
+        EXPECT_EQ(taken, static_cast<std::size_t>(n)) << "as sscanf: " << text;
+    }
 }
 
 TEST(ReadInteger, ReadsLikeScanfLd) {
