@@ -1,7 +1,5 @@
 #include "report_chart_window.h"
 
-#include "flux/file_io.h"
-
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
@@ -33,15 +31,15 @@ ReportChartWindow::ReportChartWindow(platform::FileDialogService& files,
 
 bool ReportChartWindow::Load(const QString& path, QString* error) {
     std::string reason;
-    const std::optional<std::string> text =
-        ReadWholeFile(std::filesystem::path(path.toStdU16String()), &reason);
-    if (!text) {
+    const std::optional<ReportContents> contents =
+        ReadReportFile(std::filesystem::path(path.toStdU16String()), &reason);
+    if (!contents) {
         if (error) {
             *error = path + QStringLiteral(": ") + QString::fromStdString(reason);
         }
         return false;
     }
-    Show(QFileInfo(path).fileName(), ReadReport(*text));
+    Show(QFileInfo(path).fileName(), *contents);
     return true;
 }
 
@@ -111,10 +109,10 @@ void ReportChartWindow::Show(const QString& name, const ReportContents& contents
 
     std::vector<QStringList> rows;
     for (const ReportEntry& e : contents.entries) {
-        rows.push_back(
-            {QString::fromLatin1(e.utc.c_str()), QString::fromLatin1(e.antennaId.c_str()),
-             QString::fromLatin1(kSourceNames[e.source]), QString::number(e.frequencyMHz),
-             QString::fromStdString(e.polarization), QString::fromStdString(e.gtText)});
+        rows.push_back({QString::fromStdString(e.utc), QString::fromStdString(e.antennaId),
+                        QString::fromLatin1(kSourceNames[e.source]),
+                        QString::number(e.frequencyMHz), QString::fromStdString(e.polarization),
+                        QString::fromStdString(e.gtText)});
     }
     SetTable({QStringLiteral("UTC"), QStringLiteral("Antenna"), QStringLiteral("Source"),
               QStringLiteral("Frequency (MHz)"), QStringLiteral("Polarization"),
@@ -143,12 +141,12 @@ QString ReportChartWindow::PointText(const QXYSeries* series, const QPointF& poi
             best = d;
         }
     }
-    return QString::fromLatin1(nearest->antennaId.c_str()) + QLatin1Char('\n') +
+    return QString::fromStdString(nearest->antennaId) + QLatin1Char('\n') +
            QStringLiteral("%1 MHz, %2, %3 dB/K\n")
                .arg(nearest->frequencyMHz)
                .arg(QString::fromStdString(nearest->polarization),
                     QString::fromStdString(nearest->gtText)) +
-           QString::fromLatin1(nearest->utc.c_str());
+           QString::fromStdString(nearest->utc);
 }
 
 } // namespace qlr::charts

@@ -1,6 +1,7 @@
 #include "report_summary_command.h"
 
 #include "cli_support.h"
+#include "gt/utf8_text.h"
 #include "report/report_reader.h"
 
 #include <CLI/CLI.hpp>
@@ -21,28 +22,49 @@ void AddReportSummaryCommand(CLI::App& app, ReportSummaryOptions& o) {
 }
 
 int RunReportSummary(const ReportSummaryOptions& o) {
-    const ReportContents contents = ReadReport(ReadWholeFile(o.file));
+    // Entries are written as they are read: a campaign's report of any size takes no more
+    // memory than one entry. The JSON is the object {"file", "entries", "skipped"}.
+    std::string out;
+    bool first = true;
     if (o.json) {
-        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-        for (const ReportEntry& e : contents.entries) {
-            entries.push_back({{"utc", Latin1ToUtf8(e.utc)},
-                               {"antenna_id", Latin1ToUtf8(e.antennaId)},
-                               {"source", kSourceNames[e.source]},
-                               {"frequency_mhz", e.frequencyMHz},
-                               {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
-                               {"gt", DoubleJson(e.gt)}});
+        out = nlohmann::ordered_json({{"file", Utf8Text(o.file)}}).dump();
+        out.pop_back(); // the closing brace: the entries follow
+        out += ",\"entries\":[";
+    }
+    const auto onEntry = [&](ReportEntry&& e) {
+        if (o.json) {
+            if (!first) {
+                out += ',';
+            }
+            out += nlohmann::ordered_json(
+                       {{"utc", e.utc},
+                        {"antenna_id", e.antennaId},
+                        {"source", kSourceNames[e.source]},
+                        {"frequency_mhz", e.frequencyMHz},
+                        {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
+                        {"gt", DoubleJson(e.gt)}})
+                       .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+        } else {
+            out += e.utc + '\t' + e.antennaId + '\t' + e.sourceWord + '\t' +
+                   std::to_string(e.frequencyMHz) + '\t' + e.polarization + '\t' + e.gtText + '\n';
         }
-        const nlohmann::ordered_json out = {
-            {"file", Latin1ToUtf8(o.file)}, {"entries", entries}, {"skipped", contents.skipped}};
-        std::cout << out.dump() << '\n';
-        return kExitOk;
+        first = false;
+        if (out.size() >= (1 << 16)) {
+            std::cout << out;
+            out.clear();
+        }
+    };
+    std::string reason;
+    const std::optional<int> skipped = ReadReportFile(o.file, onEntry, &reason);
+    if (!skipped) {
+        throw FileError("cannot read " + o.file + ": " + reason);
     }
-    for (const ReportEntry& e : contents.entries) {
-        std::cout << e.utc << '\t' << e.antennaId << '\t' << e.sourceWord << '\t' << e.frequencyMHz
-                  << '\t' << e.polarization << '\t' << e.gtText << '\n';
+    if (o.json) {
+        out += "],\"skipped\":" + std::to_string(*skipped) + "}\n";
     }
-    if (contents.skipped) {
-        std::cerr << "quillary-cli: " << contents.skipped
+    std::cout << out;
+    if (!o.json && *skipped) {
+        std::cerr << "quillary-cli: " << *skipped
                   << " entries could not be read and were skipped\n";
     }
     return kExitOk;

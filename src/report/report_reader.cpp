@@ -1,8 +1,13 @@
 #include "report_reader.h"
 
 #include "gt/conversions.h"
+#include "gt/utf8_text.h"
+#include "system/system.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace qlr {
@@ -22,7 +27,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 // The value after "label" on a line of the block, if the line is there.
-std::optional<std::string_view> Field(const std::vector<std::string_view>& lines,
+std::optional<std::string_view> Field(const std::vector<std::string>& lines,
                                       std::string_view label) {
     for (const std::string_view line : lines) {
         if (line.substr(0, label.size()) == label) {
@@ -32,7 +37,7 @@ std::optional<std::string_view> Field(const std::vector<std::string_view>& lines
     return std::nullopt;
 }
 
-std::optional<ReportEntry> Entry(const std::vector<std::string_view>& lines) {
+std::optional<ReportEntry> Entry(const std::vector<std::string>& lines) {
     ReportEntry e;
     const auto utc = Field(lines, "UTC:");
     const auto source = Field(lines, "Measurement source = ");
@@ -43,8 +48,8 @@ std::optional<ReportEntry> Entry(const std::vector<std::string_view>& lines) {
     if (!utc || !source || !antenna || !frequency || !polarity || !gt) {
         return std::nullopt;
     }
-    e.utc = "UTC:" + std::string(*utc);
-    e.antennaId = std::string(*antenna);
+    e.utc = Utf8Text("UTC:" + std::string(*utc));
+    e.antennaId = Utf8Text(*antenna);
     e.sourceWord = std::string(*source);
     if (*source == "SUN") {
         e.source = kSourceSolar;
@@ -80,39 +85,135 @@ std::optional<ReportEntry> Entry(const std::vector<std::string_view>& lines) {
 
 } // namespace
 
+std::optional<ReportEntry> ReportEntryReader::Line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);
+    }
+    if (line.substr(0, kStart.size()) == kStart) {
+        if (inside_) {
+            ++skipped_; // a block that never ended
+        }
+        inside_ = true;
+        oversized_ = false;
+        block_.clear();
+        return std::nullopt;
+    }
+    if (!inside_) {
+        return std::nullopt;
+    }
+    if (line.substr(0, kEnd.size()) == kEnd) {
+        inside_ = false;
+        std::optional<ReportEntry> entry;
+        if (!oversized_) {
+            entry = Entry(block_);
+        }
+        if (!entry) {
+            ++skipped_;
+        }
+        block_.clear();
+        return entry;
+    }
+    if (oversized_ || block_.size() == kMaxBlockLines || line.size() > kMaxLineBytes) {
+        oversized_ = true;
+        block_.clear();
+        return std::nullopt;
+    }
+    block_.emplace_back(line);
+    return std::nullopt;
+}
+
+void ReportEntryReader::Finish() {
+    if (inside_) {
+        ++skipped_;
+        inside_ = false;
+        block_.clear();
+    }
+}
+
 ReportContents ReadReport(std::string_view text) {
     ReportContents contents;
-    std::vector<std::string_view> block;
-    bool inside = false;
+    ReportEntryReader reader;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t end = text.find('\n', at);
-        std::string_view line =
+        const std::string_view line =
             text.substr(at, end == std::string_view::npos ? text.npos : end - at);
         at = end == std::string_view::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (line.substr(0, kStart.size()) == kStart) {
-            if (inside) {
-                ++contents.skipped; // a block that never ended
-            }
-            inside = true;
-            block.clear();
-        } else if (inside && line.substr(0, kEnd.size()) == kEnd) {
-            inside = false;
-            if (auto entry = Entry(block)) {
-                contents.entries.push_back(std::move(*entry));
-            } else {
-                ++contents.skipped;
-            }
-        } else if (inside) {
-            block.push_back(line);
+        if (auto entry = reader.Line(line)) {
+            contents.entries.push_back(std::move(*entry));
         }
     }
-    if (inside) {
-        ++contents.skipped;
+    reader.Finish();
+    contents.skipped = reader.Skipped();
+    return contents;
+}
+
+std::optional<int> ReadReportFile(const std::filesystem::path& path,
+                                  const std::function<void(ReportEntry&&)>& onEntry,
+                                  std::string* reason) {
+    std::FILE* file = system::OpenFile(path, "rb");
+    if (!file) {
+        if (reason) {
+            *reason = std::strerror(errno);
+        }
+        return std::nullopt;
     }
+    ReportEntryReader reader;
+    // A line is kept up to just past the longest a block may hold; the rest of a longer
+    // one is passed over, so memory stays flat whatever the file holds.
+    std::string line;
+    bool cut = false;
+    char buffer[1 << 16];
+    std::size_t got = 0;
+    const auto finishLine = [&] {
+        if (auto entry = reader.Line(line)) {
+            onEntry(std::move(*entry));
+        }
+        line.clear();
+        cut = false;
+    };
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+        std::string_view chunk(buffer, got);
+        while (!chunk.empty()) {
+            const std::size_t lf = chunk.find('\n');
+            const std::string_view piece = chunk.substr(0, lf);
+            if (!cut) {
+                const std::size_t room = ReportEntryReader::kMaxLineBytes + 1 - line.size();
+                line.append(piece.substr(0, room));
+                cut = piece.size() > room;
+            }
+            if (lf == std::string_view::npos) {
+                break;
+            }
+            finishLine();
+            chunk.remove_prefix(lf + 1);
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) {
+        if (reason) {
+            *reason = std::strerror(error);
+        }
+        return std::nullopt;
+    }
+    if (!line.empty()) {
+        finishLine();
+    }
+    reader.Finish();
+    return reader.Skipped();
+}
+
+std::optional<ReportContents> ReadReportFile(const std::filesystem::path& path,
+                                             std::string* reason) {
+    ReportContents contents;
+    const std::optional<int> skipped = ReadReportFile(
+        path, [&contents](ReportEntry&& e) { contents.entries.push_back(std::move(e)); }, reason);
+    if (!skipped) {
+        return std::nullopt;
+    }
+    contents.skipped = *skipped;
     return contents;
 }
 

@@ -153,7 +153,7 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
     TestSetup moon;
     moon.m_source = kSourceMoon;
     moon.m_noiseDelta = 1.0f;
-    moon.m_antennaId = "GS-7M";
+    moon.m_antennaId = "Troms\xC3\xB8-2"; // as the form writes it: UTF-8
     moon.m_polarization = kPolarizationLhcp;
     moon.m_frequency = 8400;
     ComputationState moonState;
@@ -181,7 +181,7 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
     ASSERT_NE(moonSeries, nullptr);
     EXPECT_EQ(moonSeries->points().size(), 1);
     EXPECT_TRUE(window.PointText(moonSeries, moonSeries->points().front())
-                    .startsWith("GS-7M\n8400 MHz, LHCP, "));
+                    .startsWith(QStringLiteral("Troms\u00f8-2\n8400 MHz, LHCP, ")));
     EXPECT_EQ(window.Note()->text(),
               "2 tests; 1 entries could not be read (edited by hand?) and are left out.");
     EXPECT_EQ(window.Table()->rowCount(), 2);

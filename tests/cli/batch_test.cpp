@@ -263,6 +263,30 @@ TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {
     EXPECT_NE(missing.err.find("No such file or directory"), std::string::npos);
 }
 
+TEST_F(Batch, ReportSummaryReadsACampaignOfAnySize) {
+    // 2000 tests with a UTF-8 antenna identifier: over 1 MiB of report.
+    std::string csv = "source,delta,antenna_id,polarization,transmitter,time\n";
+    for (int i = 0; i < 2000; ++i) {
+        csv += "moon," + std::to_string(1.0 + (i % 50) * 0.01) +
+               ",Troms\xC3\xB8-2,rhcp,off,2026-12-16T09:12:00Z\n";
+    }
+    const std::string report = (dir / "big.qrp").string();
+    ASSERT_EQ(RunCli("batch " + Write("big.csv", csv) + " --report '" + report + "'").status, 0);
+    ASSERT_GT(std::filesystem::file_size(report), 1024u * 1024u);
+
+    const Outcome o = RunCli("report-summary '" + report + "' --json");
+    ASSERT_EQ(o.status, 0) << o.err;
+    const nlohmann::json json = nlohmann::json::parse(o.out);
+    ASSERT_EQ(json["entries"].size(), 2000u);
+    EXPECT_EQ(json["entries"][1999]["antenna_id"], "Troms\u00f8-2");
+    EXPECT_EQ(json["entries"][0]["gt"], 24.0464);
+    EXPECT_EQ(json["skipped"], 0);
+    EXPECT_EQ(o.out.back(), '\n');
+    const Outcome text = RunCli("report-summary '" + report + "'");
+    EXPECT_EQ(Lines(text.out).size(), 2000u);
+    EXPECT_NE(text.out.find("\tTroms\xC3\xB8-2\t"), std::string::npos);
+}
+
 TEST(GeneralFormat, SameBytesAsPrintf) {
     std::vector<double> values = {0.0,
                                   -0.0,

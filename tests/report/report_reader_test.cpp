@@ -3,8 +3,11 @@
 #include "report/report_reader.h"
 #include "report/report_text.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 
 namespace qlr {
 namespace {
@@ -103,6 +106,62 @@ TEST(ReportReader, EditedEntriesAreSkippedAndCounted) {
     EXPECT_EQ(partial.entries.size(), 1u);
     EXPECT_EQ(partial.skipped, 1);
     EXPECT_TRUE(ReadReport("").entries.empty());
+}
+
+TEST(ReportReader, TextIsUtf8AndOlderBytesLatin1) {
+    std::string text = GoldenReport();
+    text.replace(text.find("Antenna ID = A B"), 16, "Antenna ID = Troms\xC3\xB8-2");
+    text.replace(text.find("Antenna ID = GS-13M"), 19,
+                 "Antenna ID = S\xFC"
+                 "d");
+    const ReportContents report = ReadReport(text);
+    ASSERT_EQ(report.entries.size(), 3u);
+    EXPECT_EQ(report.entries[0].antennaId, "S\u00fcd") << "not UTF-8: taken as Latin-1";
+    EXPECT_EQ(report.entries[1].antennaId, "Troms\u00f8-2") << "UTF-8 as it is";
+}
+
+TEST(ReportReader, OverlongBlocksAreSkippedWithoutBeingKept) {
+    for (const std::string& edit :
+         {std::string(ReportEntryReader::kMaxLineBytes + 1, 'x') + "\r\n", [] {
+              std::string lines;
+              for (std::size_t i = 0; i < ReportEntryReader::kMaxBlockLines; ++i) {
+                  lines += "note\r\n";
+              }
+              return lines;
+          }()}) {
+        std::string text = GoldenReport();
+        text.insert(text.find("Antenna ID = A B"), edit);
+        const ReportContents report = ReadReport(text);
+        EXPECT_EQ(report.skipped, 1);
+        ASSERT_EQ(report.entries.size(), 2u);
+        EXPECT_EQ(report.entries[1].sourceWord, "CASS-A") << "the next entry reads again";
+    }
+}
+
+TEST(ReportReader, AFileReadsAsItsText) {
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("qlr_reader_" + std::to_string(::getpid()) + ".qrp");
+    // Entries on both sides of the reading buffer's edges, a very long line among them.
+    std::string text = GoldenReport() + std::string(200000, 'y') + "\r\n";
+    while (text.size() < 300000) {
+        text += GoldenReport();
+    }
+    text.pop_back(); // no line end after the last line
+    std::ofstream(path, std::ios::binary) << text;
+    std::string reason;
+    const std::optional<ReportContents> file = ReadReportFile(path, &reason);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(file) << reason;
+    const ReportContents memory = ReadReport(text);
+    EXPECT_EQ(file->skipped, memory.skipped);
+    ASSERT_EQ(file->entries.size(), memory.entries.size());
+    EXPECT_GT(memory.entries.size(), 50u);
+    for (std::size_t i = 0; i < memory.entries.size(); ++i) {
+        EXPECT_EQ(file->entries[i].utc, memory.entries[i].utc) << i;
+        EXPECT_EQ(file->entries[i].gtText, memory.entries[i].gtText) << i;
+    }
+    EXPECT_FALSE(ReadReportFile(path, &reason));
+    EXPECT_EQ(reason, "No such file or directory");
 }
 
 } // namespace
