@@ -7,6 +7,7 @@
 #include "charts/report_chart_window.h"
 #include "flux/file_io.h"
 #include "gt/details.h"
+#include "gt/evaluation.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 
@@ -27,39 +28,40 @@ int main(int argc, char** argv) {
     const std::string noaa = qlr::ReadWholeFile(argv[1]).value_or(std::string());
     const qlr::FluxReading reading = qlr::ParseFluxFile(noaa, qlr::kStationSanVito);
 
-    // The details of a Sun and a Moon test, as the form computes them.
-    qlr::TestSetup sun;
-    sun.m_station = qlr::kStationSanVito;
-    qlr::ComputationState sunState;
+    // The details of a Sun and a Moon test, from their evaluations as the form makes them.
+    qlr::EvaluationInput sun;
+    sun.setup.m_station = qlr::kStationSanVito;
     for (std::size_t i = 0; i < qlr::kFluxCount; ++i) {
-        sun.m_fluxText[i] = reading.entries[i].text;
-        sunState.m_fluxValue[i] = reading.entries[i].value;
+        sun.setup.m_fluxText[i] = reading.entries[i].text;
+        sun.fluxSfu[i] = reading.entries[i].value;
     }
-    sunState.m_fluxInterval = 1;
-    qlr::TestSetup moon;
-    moon.m_source = qlr::kSourceMoon;
-    moon.m_noiseDelta = 1.0f;
-    moon.m_frequency = 8400;
-    const std::int64_t now = 1766313000; // 2025-12-21 10:30 UTC, 36 hours after the NOAA file
-    const auto details = [&](const qlr::TestSetup& setup, const qlr::ComputationState& state,
-                             const QString& name) {
+    sun.year = 2026;
+    sun.fluxFileTime = reading.timeStamp;
+    sun.testTimeUtc = 1766313000; // 2025-12-21 10:30 UTC, 36 hours after the NOAA file
+    qlr::EvaluationInput moon = sun;
+    moon.setup = qlr::TestSetup();
+    moon.setup.m_source = qlr::kSourceMoon;
+    moon.setup.m_noiseDelta = 1.0f;
+    moon.setup.m_frequency = 8400;
+    const qlr::Evaluation sunEvaluation = qlr::Evaluate(sun);
+    const auto details = [&](const qlr::Evaluation& evaluation, const QString& name) {
         qlr::CDetailsWindow window;
-        window.SetDetails(QString::fromStdString(qlr::CalculationDetailsText(
-            setup, state, 2026, reading.timeStamp, now, qlr::SourceFluxUncertainty{})));
+        window.SetDetails(QString::fromStdString(qlr::CalculationDetailsText(evaluation)));
         window.resize(620, 640);
         window.show();
         QApplication::processEvents();
         window.grab().save(out + name);
     };
-    details(sun, sunState, QStringLiteral("/details-sun.png"));
-    details(moon, {}, QStringLiteral("/details-moon.png"));
+    details(sunEvaluation, QStringLiteral("/details-sun.png"));
+    details(qlr::Evaluate(moon), QStringLiteral("/details-moon.png"));
 
     qlr::charts::FluxSpectrumWindow spectrum(files, messages);
     spectrum.Show(qlr::BuildFluxSpectrum(
         noaa, qlr::kStationSanVito,
-        qlr::SolarSegment{{1415, static_cast<double>(reading.entries[0].value)},
-                          {2695, static_cast<double>(reading.entries[1].value)},
-                          2250}));
+        qlr::SolarSegment{{1415, static_cast<double>(sunEvaluation.fluxLowSfu)},
+                          {2695, static_cast<double>(sunEvaluation.fluxHighSfu)},
+                          2250,
+                          sunEvaluation.result.solarFluxSfu}));
     spectrum.resize(860, 600);
     spectrum.show();
     QApplication::processEvents();
