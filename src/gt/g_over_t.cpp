@@ -35,7 +35,11 @@ PowerLaw SolarPowerLaw(double f, double fL, double fH, double SL, double SH) {
     return {S1, S2, std::pow(SL / SH, S1 / S2)};
 }
 
-GtResult Finish(GtResult result, double gt, double beamFactor) {
+// The aperture correction as the formula has it, and in dB.
+GtResult Finish(GtResult result, double gt, double beamFactor, double apertureCorrection,
+                double apertureCorrectionDb) {
+    result.apertureCorrection = apertureCorrection;
+    result.apertureCorrectionDb = apertureCorrectionDb;
     result.gtExact = gt;
     result.gt = static_cast<float>(gt);
     result.beamFactor = static_cast<float>(beamFactor);
@@ -98,10 +102,8 @@ GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::
     r.steps.Add(Step::SolarfluxDb, SolarfluxDb);
     r.steps.Add(Step::WavelengthSqrdDb, WavelengthSqrdDb);
     r.steps.Add(Step::Yfactor, Yfactor);
-    r.apertureCorrection = Aperaturecorrection;
-    r.apertureCorrectionDb = Aperaturecorrection;
     r.solarFluxSfu = SH * law.S3;
-    return Finish(r, gt, antenna.beamFactor);
+    return Finish(r, gt, antenna.beamFactor, Aperaturecorrection, Aperaturecorrection);
 }
 
 GtResult ComputeLunarGt(const TestSetup& setup) {
@@ -149,12 +151,11 @@ GtResult ComputeLunarGt(const TestSetup& setup) {
     r.steps.Add(Step::Theta, Theta);
     r.steps.Add(Step::Psi, Psi);
     r.steps.Add(Step::Moontemp, Moontemp);
-    r.apertureCorrection = Aperaturecorrection;
-    r.apertureCorrectionDb = 10 * std::log10(Aperaturecorrection);
     r.moonT0K = T0;
     r.moonThetaDeg = Theta;
     r.moonTemperatureK = Moontemp;
-    return Finish(r, gt, antenna.beamFactor);
+    return Finish(r, gt, antenna.beamFactor, Aperaturecorrection,
+                  10 * std::log10(Aperaturecorrection));
 }
 
 GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year) {
@@ -193,10 +194,9 @@ GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year) {
     r.steps.Add(Step::CassAflux, CassAflux);
     r.steps.Add(Step::N10, N10);
     r.steps.Add(Step::G1, G1);
-    r.apertureCorrection = Aperaturecorrection;
-    r.apertureCorrectionDb = 10 * std::log10(Aperaturecorrection);
     r.cassAFlux = CassAflux;
-    return Finish(r, gt, antenna.beamFactor);
+    return Finish(r, gt, antenna.beamFactor, Aperaturecorrection,
+                  10 * std::log10(Aperaturecorrection));
 }
 
 void SolarGt(const TestSetup& setup, ComputationState& state) {
