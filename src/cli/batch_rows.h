@@ -47,9 +47,10 @@ constexpr std::array<const char*, kColumnCount> kColumnNames = {
     "transmitter",   "station",    "flux_1415", "flux_2695", "flux_2800",  "flux_4995",
     "flux_8800",     "flux_15400", "time",      "id"};
 
-inline constexpr char kCsvHeader[] = "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
-                                     "published_gt,published_difference_db,"
-                                     "expanded_uncertainty_db,error\n";
+inline constexpr char kCsvHeader[] =
+    "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
+    "published_gt,published_difference_db,"
+    "expanded_uncertainty_db,error\n";
 
 // Where each column stands in the rows; refuses unknown and doubled names (UsageError).
 class BatchColumns {

@@ -22,8 +22,8 @@ GtResult Compute(const TestSetup& setup, const Evaluation& e) {
 }
 
 float Mean(const std::vector<float>& values) {
-    const double sum = std::accumulate(values.begin(), values.end(), 0.0,
-                                       [](double s, float v) { return s + v; });
+    const double sum =
+        std::accumulate(values.begin(), values.end(), 0.0, [](double s, float v) { return s + v; });
     return static_cast<float>(sum / static_cast<double>(values.size()));
 }
 
@@ -87,8 +87,7 @@ Evaluation Evaluate(const EvaluationInput& input) {
             opinion->result.gt = Mean(published);
             opinion->result.gtExact = opinion->result.gt;
         }
-        opinion->differenceDb =
-            static_cast<double>(opinion->result.gt) - static_cast<double>(e.gt);
+        opinion->differenceDb = static_cast<double>(opinion->result.gt) - static_cast<double>(e.gt);
         if (std::isfinite(opinion->result.gt)) {
             e.judged.published = std::move(opinion);
         }

@@ -5,8 +5,8 @@
 #include "conversions.h"
 #include "g_over_t.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
