@@ -17,16 +17,23 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
 namespace qlr::cli {
 namespace {
 
-std::atomic<bool> g_interrupted{false};
+// The signal that asked the run to stop (SIGINT, SIGTERM), 0 while none has.
+std::atomic<int> g_stopSignal{0};
 
-extern "C" void OnInterrupt(int) {
-    g_interrupted = true;
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+// As a shell reports a run that a signal ended: 128 + its number.
+int StopStatus() {
+    return g_stopSignal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
 class FixedTime final : public Clock {
@@ -57,6 +64,8 @@ struct File {
     std::FILE* handle;
     bool owned;
 };
+
+constexpr std::size_t kOutputBlock = 1 << 16;
 
 // One line on stderr, rewritten in place at most ten times a second.
 class Progress {
@@ -126,9 +135,23 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
 }
 
 int RunBatch(const BatchOptions& o) {
-    g_interrupted = false;
-    system::CatchInterrupt(OnInterrupt);
+    g_stopSignal = 0;
+    system::CatchStopSignals(OnStopSignal);
     File input(o.input, "rb", stdin, "cannot read");
+    // The campaign is never written over: an output or a report that is the input file,
+    // whatever name or link leads to it, is refused before anything is written.
+    if (!o.output.empty() && o.output != "-" && system::SameFile(input.handle, o.output)) {
+        throw UsageError("batch: --output: '" + o.output + "' is the input file");
+    }
+    if ((o.output.empty() || o.output == "-") && system::SameFile(input.handle, stdout)) {
+        throw UsageError("batch: the standard output is the input file");
+    }
+    if (!o.report.empty()) {
+        RequireOneLine("--report", o.report); // line 3 of a new report names the file
+        if (system::SameFile(input.handle, o.report)) {
+            throw UsageError("batch: --report: '" + o.report + "' is the input file");
+        }
+    }
     std::string sharedFlux;
     if (!o.fluxFile.empty()) {
         sharedFlux = ReadWholeFile(o.fluxFile);
@@ -139,8 +162,8 @@ int RunBatch(const BatchOptions& o) {
     std::vector<std::string> cells;
     std::string error;
     if (!reader.Next(cells, error)) {
-        if (g_interrupted) {
-            return kExitInterrupted;
+        if (g_stopSignal) {
+            return StopStatus();
         }
         if (reader.Failed()) {
             throw FileError("cannot read " + o.input + ": " + std::strerror(errno));
@@ -153,11 +176,20 @@ int RunBatch(const BatchOptions& o) {
     const BatchColumns columns = BatchColumns::FromHeader(cells);
 
     File output(o.output, "wb", stdout, "cannot write");
-    static char outputBuffer[1 << 16];
-    std::setvbuf(output.handle, outputBuffer, _IOFBF, sizeof outputBuffer);
+    // Rows are gathered here and written whole, past signals and partial writes; with a
+    // report each row is written at once, so the output never lags the report's entries.
+    std::string pending;
+    const auto flush = [&] {
+        if (!system::WriteAll(output.handle, pending)) {
+            throw FileError("cannot write " +
+                            (o.output.empty() ? std::string("the output") : o.output) + ": " +
+                            std::strerror(errno));
+        }
+        pending.clear();
+    };
     const bool jsonl = o.format == "jsonl";
     if (!jsonl) {
-        std::fputs(kCsvHeader, output.handle);
+        pending += kCsvHeader;
     }
 
     Progress progress(o.progress == "always" ||
@@ -168,8 +200,8 @@ int RunBatch(const BatchOptions& o) {
 
     std::size_t row = 0;
     std::size_t errors = 0;
-    while (!g_interrupted && reader.Next(cells, error)) {
-        if (g_interrupted) {
+    while (!g_stopSignal && reader.Next(cells, error)) {
+        if (g_stopSignal) {
             break; // the record may have been cut short by the interrupted read
         }
         ++row;
@@ -188,10 +220,8 @@ int RunBatch(const BatchOptions& o) {
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
                 evaluation = EvaluateGt(options, context);
-            } catch (const UsageError& e) {
-                rowError = e.what();
-            } catch (const FileError& e) {
-                rowError = e.what();
+            } catch (const CliError& e) {
+                rowError = Printable(e.text);
             }
         }
 
@@ -214,7 +244,7 @@ int RunBatch(const BatchOptions& o) {
                     stamp.UpdateUtcStamp(FixedTime(measured.value_or(runTime)));
                     AppendEntryToReport(o.report, TestEntry(e, stamp.Text()));
                 } catch (const UsageError& e) {
-                    rowError = e.what();
+                    rowError = Printable(e.text);
                     evaluation.reset();
                 }
             }
@@ -229,25 +259,19 @@ int RunBatch(const BatchOptions& o) {
         out.source = columns.Cell(cells, kSource);
         out.evaluation = evaluation ? &*evaluation : nullptr;
         out.error = rowError;
-        const std::string line = jsonl ? JsonLine(out) : CsvLine(out);
-        // Whole rows only: an interrupt lands between two of them.
-        if (std::fwrite(line.data(), 1, line.size(), output.handle) != line.size()) {
-            throw FileError("cannot write " +
-                            (o.output.empty() ? std::string("the output") : o.output) + ": " +
-                            std::strerror(errno));
+        pending += jsonl ? JsonLine(out) : CsvLine(out);
+        // Whole rows only: a signal lands between two of them.
+        if (!o.report.empty() || pending.size() >= kOutputBlock) {
+            flush();
         }
         progress.Update(row, errors);
     }
-    system::CatchInterrupt(nullptr);
+    flush();
+    system::CatchStopSignals(nullptr);
     progress.Update(row, errors, true);
     progress.Clear();
-    if (std::fflush(output.handle) != 0 || std::ferror(output.handle)) {
-        throw FileError("cannot write " +
-                        (o.output.empty() ? std::string("the output") : o.output) + ": " +
-                        std::strerror(errno));
-    }
-    if (g_interrupted) {
-        return kExitInterrupted;
+    if (g_stopSignal) {
+        return StopStatus();
     }
     if (reader.Failed()) {
         throw FileError("cannot read " + o.input + ": " + std::strerror(errno));

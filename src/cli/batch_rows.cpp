@@ -35,20 +35,55 @@ std::string Joined(const std::vector<std::string>& items) {
     return joined;
 }
 
-// "2026-12-16T14:05:00Z" (seconds and the zone "Z" or "+00:00" as written) as seconds
-// since 1970.
+// "2026-12-16T14:05:00Z" (or "+00:00" for "Z") as seconds since 1970: every field its
+// digits and in its range, the day one the month has.
 std::optional<std::int64_t> IsoUtc(const std::string& text) {
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, used = 0;
-    if (ScanC(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%n", &y, &mo, &d, &h, &mi, &s, &used) != 6) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < kShape.size()) {
         return std::nullopt;
     }
-    const std::string zone = text.substr(static_cast<std::size_t>(used));
-    if ((zone != "Z" && zone != "+00:00") || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 ||
-        mi > 59 || s > 60 || y < 1900) {
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) {
+            return std::nullopt;
+        }
+    }
+    const std::string zone = text.substr(kShape.size());
+    if (zone != "Z" && zone != "+00:00") {
+        return std::nullopt;
+    }
+    const auto number = [&text](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) {
+        return std::nullopt;
+    }
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) {
         return std::nullopt;
     }
     return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
            h * 3600 + mi * 60 + s;
+}
+
+// At most a few names of a header, shown escaped, and how many more.
+std::string SomeNames(const std::vector<std::string>& names) {
+    constexpr std::size_t kShown = 5;
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < kShown; ++i) {
+        text += (i ? ", '" : "'") + Printable(names[i]) + "'";
+    }
+    if (names.size() > kShown) {
+        text += " and " + std::to_string(names.size() - kShown) + " more";
+    }
+    return text;
 }
 
 } // namespace
@@ -57,11 +92,11 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
     BatchColumns columns;
     columns.at_.fill(-1);
     columns.width_ = header.size();
-    std::string unknown;
+    std::vector<std::string> unknown;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), header[i]);
         if (found == kColumnNames.end()) {
-            unknown += (unknown.empty() ? "" : ", ") + ("'" + header[i] + "'");
+            unknown.push_back(header[i]);
             continue;
         }
         const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
@@ -71,7 +106,7 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
         columns.at_[column] = static_cast<int>(i);
     }
     if (!unknown.empty()) {
-        throw UsageError("batch: unknown column " + unknown +
+        throw UsageError("batch: unknown column " + SomeNames(unknown) +
                          " (columns: the gt option names "
                          "with _ for -, flux_1415 ... flux_15400, time, id)");
     }
@@ -103,7 +138,14 @@ GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std
     if (options.delta.empty()) {
         throw UsageError("delta: missing");
     }
-    // Several readings in one cell are separated by ";", where gt takes ",".
+    // Several readings in one cell are separated by ";", where gt takes ",". A comma here
+    // is a decimal comma from a spreadsheet, never a second reading.
+    if (options.delta.find(',') != std::string::npos) {
+        std::string suggested = options.delta;
+        std::replace(suggested.begin(), suggested.end(), ',', '.');
+        throw UsageError("delta: '" + options.delta + "' has a comma: write the decimal point (" +
+                         suggested + "); several readings are separated by ';'");
+    }
     std::replace(options.delta.begin(), options.delta.end(), ';', ',');
     take(kAntenna, options.antenna);
     take(kSize, options.size);

@@ -49,6 +49,15 @@ std::int32_t ParseIntegerOption(std::string_view option, const std::string& text
     return *value;
 }
 
+void RequireOneLine(const char* option, const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            throw UsageError(std::string(option) + ": '" + text +
+                             "' contains a line break or another control character");
+        }
+    }
+}
+
 std::string ReadWholeFile(const std::string& path) {
     std::string reason;
     std::optional<std::string> bytes = qlr::ReadWholeFile(path, &reason, kMaxInputBytes);

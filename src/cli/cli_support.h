@@ -16,15 +16,26 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitUnreadable = 1;
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitInterrupted = 130; // as a shell reports a Ctrl+C
+inline constexpr int kExitTerminated = 143;  // and a SIGTERM
 
+// A failure's whole text, NUL bytes of a hostile value included (what() would stop at the
+// first); shown through Printable.
+struct CliError : std::runtime_error {
+    explicit CliError(const std::string& message) : std::runtime_error(message), text(message) {}
+    std::string text;
+};
 // Bad input: exit status 2.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct UsageError : CliError {
+    using CliError::CliError;
 };
 // A file that cannot be read: exit status 1.
-struct FileError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+struct FileError : CliError {
+    using CliError::CliError;
 };
+
+// Text that a report line shows must stay on its line: a line break could forge report
+// lines such as "End of Test". UsageError naming the option when it does not.
+void RequireOneLine(const char* option, const std::string& text);
 
 // The whole text must be one number (blanks around it allowed), read as the form reads
 // it and narrowed to the form's 32-bit type.

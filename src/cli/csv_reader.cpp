@@ -2,6 +2,8 @@
 
 #include "system/system.h"
 
+#include <cstring>
+
 namespace qlr::cli {
 namespace {
 
@@ -11,6 +13,24 @@ constexpr int kEnd = -1;
 } // namespace
 
 CsvReader::CsvReader(std::FILE* input) : input_(input), buffer_(kBufferSize) {}
+
+void CsvReader::Fill(std::size_t n) {
+    if (at_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + at_, size_ - at_);
+        size_ -= at_;
+        at_ = 0;
+    }
+    while (size_ < n) {
+        const long got = system::ReadSome(input_, buffer_.data() + size_, buffer_.size() - size_);
+        if (got < 0) {
+            failed_ = true;
+        }
+        if (got <= 0) {
+            return;
+        }
+        size_ += static_cast<std::size_t>(got);
+    }
+}
 
 int CsvReader::Peek() {
     if (at_ == size_) {
@@ -31,17 +51,33 @@ int CsvReader::Peek() {
 
 int CsvReader::Get() {
     const int c = Peek();
-    if (c != kEnd) {
-        ++at_;
-        if (c == '\n') {
-            ++line_;
-        }
+    if (c == kEnd) {
+        return c;
+    }
+    ++at_;
+    // A line ends at an LF, or at a CR that no LF follows.
+    if (c == '\n' || (c == '\r' && Peek() != '\n')) {
+        ++line_;
     }
     return c;
 }
 
+void CsvReader::SkipRecord(bool inQuotes) {
+    while (true) {
+        const int c = Get();
+        if (c == kEnd) {
+            return;
+        }
+        if (c == '"') {
+            inQuotes = !inQuotes; // a doubled quote toggles twice
+        } else if (!inQuotes && (c == '\n' || (c == '\r' && Peek() != '\n'))) {
+            return;
+        }
+    }
+}
+
 void CsvReader::SkipRestOfLine() {
-    for (int c = Get(); c != kEnd && c != '\n'; c = Get()) {
+    for (int c = Get(); c != kEnd && c != '\n' && !(c == '\r' && Peek() != '\n'); c = Get()) {
     }
 }
 
@@ -50,16 +86,16 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
     error.clear();
     if (!started_) {
         started_ = true;
-        // A UTF-8 byte order mark belongs to no field.
-        if (Peek() == 0xEF) {
-            const std::size_t keep = at_;
-            if (size_ - at_ >= 3 && static_cast<unsigned char>(buffer_[at_ + 1]) == 0xBB &&
-                static_cast<unsigned char>(buffer_[at_ + 2]) == 0xBF) {
-                at_ += 3;
-            } else {
-                at_ = keep;
-            }
+        // A UTF-8 byte order mark belongs to no field, even when a pipe delivers it in
+        // pieces.
+        Fill(3);
+        if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+            at_ = 3;
         }
+    }
+    if (skipPending_) {
+        skipPending_ = false;
+        SkipRecord(skipInQuotes_);
     }
     // Blank lines carry no record.
     while (true) {
@@ -67,20 +103,29 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
         if (c == kEnd) {
             return false;
         }
-        if (c == '\n') {
-            Get();
-        } else if (c == '\r') {
-            Get();
-            if (Peek() != '\n') {
-                break; // a lone CR starts a field
-            }
-        } else {
+        if (c != '\n' && c != '\r') {
             break;
         }
+        Get();
     }
     recordLine_ = line_;
+    std::size_t bytes = 0;
+    const auto overLimit = [&](bool inQuotes) {
+        error = "line " + std::to_string(recordLine_) + ": a record of more than " +
+                (fields.size() >= kMaxFields ? std::to_string(kMaxFields) + " fields"
+                                             : std::string("1 MiB"));
+        // The rest of the record is passed over when the next one is asked for: a caller
+        // that stops here (a header) never waits for the end of an endless line.
+        skipPending_ = true;
+        skipInQuotes_ = inQuotes;
+        fields.clear();
+        return true;
+    };
     std::string field;
     while (true) {
+        if (fields.size() >= kMaxFields) {
+            return overLimit(false);
+        }
         int c = Get();
         if (c == '"') {
             // Quoted: up to the closing quote; a doubled quote stands for one.
@@ -100,26 +145,32 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
                     }
                     break;
                 }
+                if (++bytes > kMaxRecordBytes) {
+                    return overLimit(true);
+                }
                 field += static_cast<char>(c);
             }
             c = Get();
             if (c == '\r' && Peek() == '\n') {
                 c = Get();
             }
-            if (c != ',' && c != '\n' && c != kEnd) {
+            if (c != ',' && c != '\n' && c != '\r' && c != kEnd) {
                 error = "line " + std::to_string(line_) + ": text after a closing quote";
-                if (c != '\n') {
-                    SkipRestOfLine();
-                }
+                SkipRestOfLine();
                 fields.push_back(std::move(field));
                 return true;
             }
         } else {
             // Unquoted: up to the next comma or line end; a quote here is text.
             while (c != ',' && c != '\n' && c != kEnd) {
-                if (c == '\r' && Peek() == '\n') {
-                    c = Get();
+                if (c == '\r') {
+                    if (Peek() == '\n') {
+                        c = Get();
+                    }
                     break;
+                }
+                if (++bytes > kMaxRecordBytes) {
+                    return overLimit(false);
                 }
                 field += static_cast<char>(c);
                 c = Get();
@@ -130,6 +181,7 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
         if (c != ',') {
             return true; // line end or end of input
         }
+        ++bytes; // the separator
     }
 }
 

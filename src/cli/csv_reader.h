@@ -1,8 +1,9 @@
 #pragma once
 
 // A streaming reader of RFC 4180 CSV: quoted fields with commas, doubled quotes and line
-// breaks inside them, CRLF or LF line ends, a UTF-8 byte order mark at the start. One
-// record at a time, so memory stays flat whatever the input's size.
+// breaks inside them, CRLF, LF or a lone CR as line ends (as Python's csv module takes
+// them), a UTF-8 byte order mark at the start. One record at a time, and a record has a
+// bound, so memory stays flat whatever the input.
 //
 // Our own rather than a library: Debian's C CSV library reports neither line numbers nor
 // an unterminated quote for the record that opened it, and campaign errors must name both.
@@ -16,11 +17,16 @@ namespace qlr::cli {
 
 class CsvReader {
 public:
+    // The most a record may hold: its bytes (a separator counts as one) and its fields.
+    static constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
+    static constexpr std::size_t kMaxFields = 1024;
+
     explicit CsvReader(std::FILE* input);
 
     // The next record's fields. false at the end of the input. A malformed record (an
-    // unterminated quote, text after a closing quote) gives true with error set; reading
-    // goes on with the next line. Blank lines are skipped.
+    // unterminated quote, text after a closing quote, a record over the bounds) gives true
+    // with error set and is passed over whole; reading goes on with the next record. Blank
+    // lines are skipped.
     bool Next(std::vector<std::string>& fields, std::string& error);
     // The line the last record started on, from 1.
     std::size_t Line() const { return recordLine_; }
@@ -30,6 +36,10 @@ public:
 private:
     int Get();
     int Peek();
+    // At least n bytes ahead in the buffer unless the input ends first (n is small).
+    void Fill(std::size_t n);
+    // Passes over the rest of a record, quoted fields included.
+    void SkipRecord(bool inQuotes);
     void SkipRestOfLine();
 
     std::FILE* input_;
@@ -40,6 +50,8 @@ private:
     bool started_ = false;
     std::size_t line_ = 1;
     std::size_t recordLine_ = 0;
+    bool skipPending_ = false; // the last record was over the bounds
+    bool skipInQuotes_ = false;
 };
 
 } // namespace qlr::cli

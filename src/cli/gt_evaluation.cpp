@@ -86,17 +86,6 @@ void RequirePositive(const char* option, const std::string& text, double value, 
     }
 }
 
-// Text that a report line shows must stay on its line: a line break could forge report
-// lines such as "End of Test".
-void RequireOneLine(const char* option, const std::string& text) {
-    for (const char c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            throw UsageError(std::string(option) + ": '" + text +
-                             "' contains a line break or another control character");
-        }
-    }
-}
-
 // Years the Cass-A decline is computed for; outside them the year is a typing error.
 constexpr std::int32_t kMinYear = 1900;
 constexpr std::int32_t kMaxYear = 9999;

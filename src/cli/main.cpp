@@ -67,10 +67,10 @@ int main(int argc, char** argv) {
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {
-        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        std::cerr << "quillary-cli: " << Printable(e.text) << '\n';
         return kExitBadInput;
     } catch (const FileError& e) {
-        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        std::cerr << "quillary-cli: " << Printable(e.text) << '\n';
         return kExitUnreadable;
     } catch (const std::exception& e) {
         // The last resort: whatever else went wrong is still one line and a status.

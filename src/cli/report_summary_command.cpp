@@ -3,14 +3,29 @@
 #include "cli_support.h"
 #include "gt/utf8_text.h"
 #include "report/report_reader.h"
+#include "system/system.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
 #include <iostream>
 
 namespace qlr::cli {
 namespace {
 
 constexpr const char* kSourceNames[] = {"sun", "moon", "cass-a"};
+
+// A report an editor saved as UTF-16 reads as no entries: say why.
+bool StartsWithUtf16Mark(const std::string& file) {
+    std::FILE* f = system::OpenFile(file, "rb");
+    if (!f) {
+        return false;
+    }
+    unsigned char mark[2] = {};
+    const bool utf16 = std::fread(mark, 1, 2, f) == 2 && ((mark[0] == 0xFF && mark[1] == 0xFE) ||
+                                                          (mark[0] == 0xFE && mark[1] == 0xFF));
+    std::fclose(f);
+    return utf16;
+}
 
 } // namespace
 
@@ -63,9 +78,14 @@ int RunReportSummary(const ReportSummaryOptions& o) {
         out += "],\"skipped\":" + std::to_string(*skipped) + "}\n";
     }
     std::cout << out;
-    if (!o.json && *skipped) {
+    if (*skipped) {
         std::cerr << "quillary-cli: " << *skipped
                   << " entries could not be read and were skipped\n";
+    }
+    if (first) {
+        std::cerr << "quillary-cli: " << Printable(o.file) << " has no test entries"
+                  << (StartsWithUtf16Mark(o.file) ? " (it is UTF-16 text: save it as UTF-8)" : "")
+                  << '\n';
     }
     return kExitOk;
 }

@@ -75,10 +75,12 @@ std::optional<ReportEntry> Entry(const std::vector<std::string>& lines) {
         return std::nullopt;
     }
     e.gtText = std::string(Trim(gt->substr(0, used)));
-    // The text as written, not its 32-bit narrowing; from_chars reads it in any locale.
-    if (std::from_chars(e.gtText.data(), e.gtText.data() + e.gtText.size(), e.gt).ec !=
-        std::errc()) {
-        e.gt = static_cast<double>(*value); // inf or nan as written
+    // The text as written, not its 32-bit narrowing; from_chars reads it in any locale. A
+    // figure read only in part ("0x18", "+2.2246") is an edit, not a number.
+    const char* end = e.gtText.data() + e.gtText.size();
+    const auto [stop, error] = std::from_chars(e.gtText.data(), end, e.gt);
+    if (error != std::errc() || stop != end) {
+        return std::nullopt;
     }
     return e;
 }
@@ -99,6 +101,9 @@ std::optional<ReportEntry> ReportEntryReader::Line(std::string_view line) {
         return std::nullopt;
     }
     if (!inside_) {
+        if (line.substr(0, kEnd.size()) == kEnd) {
+            ++skipped_; // an entry whose start line was edited away
+        }
         return std::nullopt;
     }
     if (line.substr(0, kEnd.size()) == kEnd) {
@@ -135,10 +140,15 @@ ReportContents ReadReport(std::string_view text) {
     ReportEntryReader reader;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t end = text.find('\n', at);
+        // A line ends at an LF, a CR LF or a lone CR (an old Mac editor's).
+        const std::size_t end = text.find_first_of("\r\n", at);
         const std::string_view line =
             text.substr(at, end == std::string_view::npos ? text.npos : end - at);
         at = end == std::string_view::npos ? text.size() : end + 1;
+        if (end != std::string_view::npos && text[end] == '\r' && at < text.size() &&
+            text[at] == '\n') {
+            ++at;
+        }
         if (auto entry = reader.Line(line)) {
             contents.entries.push_back(std::move(*entry));
         }
@@ -172,21 +182,31 @@ std::optional<int> ReadReportFile(const std::filesystem::path& path,
         line.clear();
         cut = false;
     };
+    bool afterCr = false; // an LF right after a CR ends no second line
     while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
         std::string_view chunk(buffer, got);
+        if (afterCr && chunk.front() == '\n') {
+            chunk.remove_prefix(1);
+        }
+        afterCr = false;
         while (!chunk.empty()) {
-            const std::size_t lf = chunk.find('\n');
-            const std::string_view piece = chunk.substr(0, lf);
+            const std::size_t end = chunk.find_first_of("\r\n");
+            const std::string_view piece = chunk.substr(0, end);
             if (!cut) {
                 const std::size_t room = ReportEntryReader::kMaxLineBytes + 1 - line.size();
                 line.append(piece.substr(0, room));
                 cut = piece.size() > room;
             }
-            if (lf == std::string_view::npos) {
+            if (end == std::string_view::npos) {
                 break;
             }
             finishLine();
-            chunk.remove_prefix(lf + 1);
+            const bool cr = chunk[end] == '\r';
+            chunk.remove_prefix(end + 1);
+            if (cr && !chunk.empty() && chunk.front() == '\n') {
+                chunk.remove_prefix(1);
+            }
+            afterCr = cr && chunk.empty();
         }
     }
     const bool failed = std::ferror(file) != 0;

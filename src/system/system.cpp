@@ -1,7 +1,9 @@
 #include "system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <system_error>
 
 #ifdef _WIN32
@@ -267,16 +269,110 @@ void UseBinaryStandardStreams() {
 #endif
 }
 
-void CatchInterrupt(void (*handler)(int)) {
+void CatchStopSignals(void (*handler)(int)) {
 #ifdef _WIN32
     std::signal(SIGINT, handler ? handler : SIG_DFL);
+    std::signal(SIGTERM, handler ? handler : SIG_DFL);
+    std::signal(SIGBREAK, handler ? handler : SIG_DFL);
 #else
     // Without SA_RESTART a read waiting for more input returns at once.
     struct sigaction action {};
     action.sa_handler = handler ? handler : SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 #endif
+}
+
+bool WriteAll(std::FILE* stream, std::string_view bytes) {
+    const int fd = fileno(stream);
+    while (!bytes.empty()) {
+#ifdef _WIN32
+        const int chunk = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+        const int wrote = _write(fd, bytes.data(), static_cast<unsigned>(chunk));
+#else
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+#endif
+        if (wrote < 0) {
+            if (errno == EINTR) {
+                continue; // a signal came; the caller stops between rows
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
+namespace {
+
+#ifdef _WIN32
+struct FileId {
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (handle == INVALID_HANDLE_VALUE || GetFileType(handle) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(handle, &info)) {
+        return std::nullopt;
+    }
+    return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+std::optional<FileId> IdOf(std::FILE* stream) {
+    return IdOf(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))));
+}
+
+std::optional<FileId> IdOf(const std::filesystem::path& path) {
+    const HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const std::optional<FileId> id = IdOf(handle);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+    }
+    return id;
+}
+#else
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> IdOf(std::FILE* stream) {
+    struct stat st {};
+    if (::fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<FileId> IdOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return std::nullopt;
+    }
+    return FileId{st.st_dev, st.st_ino};
+}
+#endif
+
+} // namespace
+
+bool SameFile(std::FILE* stream, const std::filesystem::path& path) {
+    const auto a = IdOf(stream);
+    const auto b = IdOf(path);
+    return a && b && *a == *b;
+}
+
+bool SameFile(std::FILE* stream, std::FILE* other) {
+    const auto a = IdOf(stream);
+    const auto b = IdOf(other);
+    return a && b && *a == *b;
 }
 
 } // namespace qlr::system

@@ -78,7 +78,18 @@ bool IsTerminal(std::FILE* stream);
 // Standard input, output and error without line-end translation (LF everywhere).
 void UseBinaryStandardStreams();
 
-// Calls handler on Ctrl+C (or restores the default); a read waiting for input returns.
-void CatchInterrupt(void (*handler)(int));
+// Calls handler on Ctrl+C and on a request to terminate (SIGTERM, as timeout(1) and
+// service managers send it), or restores the defaults; a read waiting for input returns.
+void CatchStopSignals(void (*handler)(int));
+
+// Writes all of bytes to the stream's file, past partial writes and interrupting signals,
+// bypassing the stream's buffer: what it wrote is whole. false with errno set.
+bool WriteAll(std::FILE* stream, std::string_view bytes);
+
+// Whether the open stream and the file at path (or the other open stream) are one regular
+// file, whatever names or links lead to them. false when path does not exist, and for
+// devices and pipes.
+bool SameFile(std::FILE* stream, const std::filesystem::path& path);
+bool SameFile(std::FILE* stream, std::FILE* other);
 
 } // namespace qlr::system

@@ -7,6 +7,7 @@
 #include "support/cli_runner.h"
 #include "support/fixed_clock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -35,6 +36,9 @@ protected:
     }
     static std::string Example() { return std::string(QLR_FIXTURES) + "/campaign/example.csv"; }
 };
+
+// What only a POSIX system can show (links, signals): not run against the Windows build.
+class BatchPosix : public Batch {};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -315,6 +319,252 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
             AppendGeneral(fast, v, precision);
             const std::string slow = precision == 6 ? FormatC("%.6g", v) : FormatC("%.9g", v);
             ASSERT_EQ(fast, slow) << precision << " " << slow;
+        }
+    }
+}
+
+// Runs a bash script and returns what it prints.
+std::string Bash(const std::filesystem::path& dir, const std::string& script) {
+    std::ofstream(dir / "run.sh") << "CLI='" << CliCommand() << "'\n" << script << '\n';
+    FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
+    std::string out;
+    char buffer[256];
+    std::size_t got = 0;
+    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    if (pipe) {
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+std::string MoonRows(int count, bool withReportFields) {
+    std::string csv =
+        withReportFields ? "source,delta,antenna_id,polarization,transmitter\n" : "source,delta\n";
+    for (int i = 0; i < count; ++i) {
+        csv += "moon," + std::to_string(1 + i % 9) + (withReportFields ? ",A,rhcp,off\n" : "\n");
+    }
+    return csv;
+}
+
+// Every line of a batch output is a whole row: the header's twelve columns.
+void ExpectWholeRows(const std::string& out) {
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out.back(), '\n') << "the last row is whole";
+    for (const std::string& line : Lines(out)) {
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 11) << line;
+    }
+}
+
+TEST_F(Batch, RecordsHaveABoundAndMemoryStaysFlat) {
+    // A cell of 3 MiB: its row is an error naming its line; the next row computes.
+    const std::string big = Write("big.csv", "source,delta,id\nmoon,1," +
+                                                 std::string(3 << 20, 'x') + "\nmoon,1,next\n");
+    const Outcome o = RunCli("batch " + big);
+    EXPECT_EQ(o.status, 2);
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_EQ(lines.size(), 3u) << o.out.substr(0, 300);
+    EXPECT_EQ(lines[1], "1,,,,,,,,,,,line 2: a record of more than 1 MiB");
+    EXPECT_EQ(lines[2].rfind("2,next,moon,24.0464306", 0), 0u);
+
+    // A quote opened on line 2 and never closed: one error, then the end.
+    const Outcome open = RunCli(
+        "batch " + Write("open.csv", "source,delta,id\nmoon,1,\"" + std::string(3 << 20, 'q')));
+    EXPECT_EQ(Lines(open.out).size(), 2u);
+    EXPECT_NE(open.out.find(",line 2: a record of more than 1 MiB\n"), std::string::npos);
+
+    // NUL bytes without a line end: the header cannot be read; one line, at once.
+    const Outcome zeros = RunCli("batch " + Write("zeros.csv", std::string(3 << 20, '\0')));
+    EXPECT_EQ(zeros.status, 2);
+    EXPECT_EQ(zeros.err, "quillary-cli: batch: header: line 1: a record of more than 1 MiB\n");
+
+    // A hostile header: at most a few names, escaped, and how many more.
+    std::string header = "source,delta";
+    for (int i = 0; i < 12; ++i) {
+        header += ",x" + std::to_string(i);
+    }
+    header[header.size() - 1] = '\0';
+    const Outcome names = RunCli("batch " + Write("names.csv", header + "\n"));
+    EXPECT_EQ(names.err, "quillary-cli: batch: unknown column 'x0', 'x1', 'x2', 'x3', 'x4' and 7 "
+                         "more (columns: the gt option names with _ for -, flux_1415 ... "
+                         "flux_15400, time, id)\n");
+    std::string wide = "source";
+    for (int i = 0; i < 2000; ++i) {
+        wide += ",c";
+    }
+    const Outcome tooWide = RunCli("batch " + Write("wide.csv", wide + "\n"));
+    EXPECT_EQ(tooWide.err,
+              "quillary-cli: batch: header: line 1: a record of more than 1024 fields\n");
+}
+
+TEST_F(Batch, CellsAndTimesAreReadStrictly) {
+    struct Row {
+        const char* cells;
+        const char* error; // empty: the row computes
+    };
+    const Row rows[] = {
+        {"\"19,01\",2026-12-16T14:05:00Z",
+         "delta: '19,01' has a comma: write the decimal point (19.01); several readings are "
+         "separated by ';'"},
+        {"19.01;19.02,2026-12-16T14:05:00Z", ""},
+        {"1,2026-02-31T00:00:00Z",
+         "time: '2026-02-31T00:00:00Z' is not a UTC time such as 2026-12-16T14:05:00Z"},
+        {"1,2026-12-16T-1:-5:-9Z",
+         "time: '2026-12-16T-1:-5:-9Z' is not a UTC time such as 2026-12-16T14:05:00Z"},
+        {"1,2026-02-29T12:00:00Z",
+         "time: '2026-02-29T12:00:00Z' is not a UTC time such as 2026-12-16T14:05:00Z"},
+        {"1,2024-02-29T12:00:00Z", ""},
+        {"1,2026-12-16T24:00:00Z",
+         "time: '2026-12-16T24:00:00Z' is not a UTC time such as 2026-12-16T14:05:00Z"},
+        {"1,2026-12-16T14:05:00+00:00", ""},
+        {"1,2026-12-16T14:05:00+01:00",
+         "time: '2026-12-16T14:05:00+01:00' is not a UTC time such as 2026-12-16T14:05:00Z"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(
+            "batch " + Write("c.csv", std::string("source,delta,time\nmoon,") + row.cells + "\n"));
+        const std::vector<std::string> lines = Lines(o.out);
+        ASSERT_EQ(lines.size(), 2u) << row.cells << o.err;
+        const std::string error = lines[1].substr(lines[1].rfind(',') + 1);
+        if (*row.error) {
+            EXPECT_NE(lines[1].find(row.error), std::string::npos) << lines[1];
+        } else {
+            EXPECT_EQ(error, "") << row.cells;
+        }
+    }
+
+    // A NUL in a cell is shown escaped, with the rest of the value.
+    const Outcome nul =
+        RunCli("batch " + Write("nul.csv", std::string("source,delta\nmo\0on,1\n", 22)));
+    EXPECT_NE(nul.out.find("--source: 'mo\\x00on' is not one of sun, moon, cass-a"),
+              std::string::npos)
+        << nul.out;
+
+    // Every report name is checked as gt checks it.
+    const Outcome evil = RunCli("batch " + Write("r.csv", "source,delta\nmoon,1\n") +
+                                " --report \"$(printf 'evil\\r\\nStart of Test x.qrp')\"");
+    EXPECT_EQ(evil.status, 2);
+    EXPECT_NE(evil.err.find("--report: 'evil\\x0d\\x0aStart of Test x.qrp' contains a line break"),
+              std::string::npos)
+        << evil.err;
+}
+
+TEST_F(Batch, LineEndsAndByteOrderMarks) {
+    // A lone CR ends a line, as Python's csv module takes it.
+    const Outcome cr = RunCli("batch " + Write("cr.csv", "source,delta,id\rmoon,1,a\rmoon,2,b\r"));
+    const std::vector<std::string> lines = Lines(cr.out);
+    ASSERT_EQ(lines.size(), 3u) << cr.out << cr.err;
+    EXPECT_EQ(lines[2].rfind("2,b,moon,27.5854492", 0), 0u);
+
+    // A byte order mark that a pipe delivers in two pieces.
+    const std::string out =
+        Bash(dir, "(printf '\\357'; sleep 0.3; printf '\\273\\277source,delta\\n"
+                  "moon,1\\n') | $CLI batch; echo \"status $?\"");
+    EXPECT_NE(out.find("\n1,,moon,24.0464306"), std::string::npos) << out;
+    EXPECT_NE(out.find("status 0"), std::string::npos) << out;
+}
+
+TEST_F(BatchPosix, TheCampaignIsNeverWrittenOver) {
+    const std::string csv = MoonRows(3, true);
+    const std::filesystem::path campaign = dir / "c.csv";
+    std::ofstream(campaign, std::ios::binary) << csv;
+    std::filesystem::create_symlink(campaign, dir / "link.csv");
+    std::filesystem::create_hard_link(campaign, dir / "hard.csv");
+    const std::string c = "'" + campaign.string() + "'";
+    for (const std::string& args :
+         {"batch " + c + " --output " + c,
+          "batch " + c + " --output '" + (dir / "link.csv").string() + "'",
+          "batch " + c + " --output '" + (dir / "hard.csv").string() + "'",
+          "batch " + c + " --report " + c,
+          "batch '" + (dir / "link.csv").string() + "' --report " + c, "batch " + c + " >> " + c}) {
+        const Outcome o = RunCli(args);
+        EXPECT_EQ(o.status, 2) << args;
+        EXPECT_NE(o.err.find("is the input file"), std::string::npos) << args << o.err;
+        EXPECT_EQ(Slurp(campaign), csv) << args;
+    }
+    // The campaign on standard input, appended to by the output.
+    EXPECT_EQ(Bash(dir, "$CLI batch < " + c + " >> " + c + " 2>/dev/null; echo $?"), "2\n");
+    EXPECT_EQ(Slurp(campaign), csv);
+    // A different file is fine.
+    EXPECT_EQ(RunCli("batch " + c + " --output '" + (dir / "out.csv").string() + "'").status, 0);
+}
+
+TEST_F(BatchPosix, SignalsEndTheRunBetweenRows) {
+    // Ctrl+C while the output waits on a full pipe: the rows written are whole, status 130.
+    Write("many.csv", MoonRows(40000, false));
+    const std::string interrupted =
+        Bash(dir, "cd '" + dir.string() +
+                      "'\n( sleep 1; kill -INT $(cat pid) ) &\n"
+                      "{ $CLI batch many.csv & echo $! > pid; wait $!; echo $? > status; } | "
+                      "{ sleep 2; cat > out.csv; }\ncat status");
+    EXPECT_EQ(interrupted, "130\n");
+    const std::string out = Slurp(dir / "out.csv");
+    ExpectWholeRows(out);
+    EXPECT_LT(Lines(out).size(), 40001u) << "it stopped early";
+
+    // SIGTERM while rows come one by one: whole rows, status 143, and the output has every
+    // row the report has.
+    Write("few.csv", MoonRows(5, true));
+    const std::string terminated =
+        Bash(dir, "cd '" + dir.string() +
+                      "'\n(cat few.csv; sleep 3) | $CLI batch --report r.qrp > out2.csv &\n"
+                      "sleep 1; kill -TERM $!; wait $!; echo $?");
+    EXPECT_EQ(terminated, "143\n");
+    const std::string rows = Slurp(dir / "out2.csv");
+    ExpectWholeRows(rows);
+    const std::string report = Slurp(dir / "r.qrp");
+    std::size_t entries = 0;
+    for (auto at = report.find("Start of Test"); at != std::string::npos;
+         at = report.find("Start of Test", at + 1)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 5u);
+    EXPECT_EQ(Lines(rows).size(), entries + 1);
+}
+
+TEST_F(Batch, ReportSummarySaysWhatItCouldNotRead) {
+    const std::string report = (dir / "r.qrp").string();
+    ASSERT_EQ(
+        RunCli("batch " + Write("in.csv", MoonRows(3, true)) + " --report '" + report + "'").status,
+        0);
+    const std::string crlf = Slurp(report);
+    const auto summary = [&](const std::string& text) {
+        std::ofstream(dir / "edited.qrp", std::ios::binary) << text;
+        return RunCli("report-summary '" + (dir / "edited.qrp").string() + "' --json");
+    };
+    const auto replaced = [&crlf](const std::string& from, const std::string& to) {
+        std::string text = crlf;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    std::string cr = crlf;
+    cr.erase(std::remove(cr.begin(), cr.end(), '\n'), cr.end());
+    struct Row {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+        const char* err;
+    };
+    const Row rows[] = {
+        {"CR line ends", cr, 3, ""},
+        {"a start line edited", replaced("Start of Test", "Start of the test"), 2,
+         "quillary-cli: 1 entries could not be read and were skipped\n"},
+        {"a figure in hex", replaced("=  24.0464 dB/K", "= 0x18 dB/K"), 2,
+         "quillary-cli: 1 entries could not be read and were skipped\n"},
+        {"a figure with a plus", replaced("=  24.0464 dB/K", "= +24.0464 dB/K"), 2,
+         "quillary-cli: 1 entries could not be read and were skipped\n"},
+        {"UTF-16", std::string("\xFF\xFE<\0", 4), 0, "has no test entries (it is UTF-16 text"},
+        {"no entries", "notes\r\n", 0, "has no test entries\n"},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = summary(row.text);
+        EXPECT_EQ(o.status, 0) << row.what;
+        EXPECT_EQ(nlohmann::json::parse(o.out)["entries"].size(), row.entries) << row.what;
+        if (*row.err) {
+            EXPECT_NE(o.err.find(row.err), std::string::npos) << row.what << ": " << o.err;
+        } else {
+            EXPECT_EQ(o.err, "") << row.what;
         }
     }
 }
