@@ -436,7 +436,7 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
 
     // A NUL in a cell is shown escaped, with the rest of the value.
     const Outcome nul =
-        RunCli("batch " + Write("nul.csv", std::string("source,delta\nmo\0on,1\n", 22)));
+        RunCli("batch " + Write("zero-byte.csv", std::string("source,delta\nmo\0on,1\n", 22)));
     EXPECT_NE(nul.out.find("--source: 'mo\\x00on' is not one of sun, moon, cass-a"),
               std::string::npos)
         << nul.out;
