@@ -3,6 +3,7 @@
 #include "flux/file_io.h"
 #include "flux/flux_retrieval.h"
 #include "flux/viewer_text.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -29,7 +30,7 @@ constexpr platform::DialogTemplate kTemplate{148, 365, 183, kControls};
 Cnoaa::Cnoaa(QWidget* parent, const QString& folder) : QDialog(parent) {
     m_fileText = kNoDataAvailable;
     const auto bytes =
-        ReadWholeFile(QDir(folder).filePath(QString::fromLatin1(kNoaaDataFile)).toStdString());
+        ReadWholeFile(platform::PathOf(QDir(folder).filePath(QString::fromLatin1(kNoaaDataFile))));
     if (bytes) {
         m_fileText = NoaaViewerText(*bytes);
     }

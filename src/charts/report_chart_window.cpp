@@ -1,5 +1,7 @@
 #include "report_chart_window.h"
 
+#include "platform/paths.h"
+
 #include <QChart>
 #include <QChartView>
 #include <QCursor>
@@ -31,8 +33,7 @@ ReportChartWindow::ReportChartWindow(platform::FileDialogService& files,
 
 bool ReportChartWindow::Load(const QString& path, QString* error) {
     std::string reason;
-    const std::optional<ReportContents> contents =
-        ReadReportFile(std::filesystem::path(path.toStdU16String()), &reason);
+    const std::optional<ReportContents> contents = ReadReportFile(platform::PathOf(path), &reason);
     if (!contents) {
         if (error) {
             *error = path + QStringLiteral(": ") + QString::fromStdString(reason);

@@ -48,7 +48,8 @@ private:
 // A named file, or the standard stream for "-" or no name; closed when it was opened here.
 struct File {
     File(const std::string& name, const char* mode, std::FILE* standard, const char* verb)
-        : handle(name.empty() || name == "-" ? standard : system::OpenFile(name, mode)),
+        : handle(name.empty() || name == "-" ? standard
+                                             : system::OpenFile(system::Utf8Path(name), mode)),
           owned(handle != standard) {
         if (!handle) {
             throw FileError(std::string(verb) + " " + name + ": " + std::strerror(errno));
@@ -140,7 +141,8 @@ int RunBatch(const BatchOptions& o) {
     File input(o.input, "rb", stdin, "cannot read");
     // The campaign is never written over: an output or a report that is the input file,
     // whatever name or link leads to it, is refused before anything is written.
-    if (!o.output.empty() && o.output != "-" && system::SameFile(input.handle, o.output)) {
+    if (!o.output.empty() && o.output != "-" &&
+        system::SameFile(input.handle, system::Utf8Path(o.output))) {
         throw UsageError("batch: --output: '" + o.output + "' is the input file");
     }
     if ((o.output.empty() || o.output == "-") && system::SameFile(input.handle, stdout)) {
@@ -148,7 +150,7 @@ int RunBatch(const BatchOptions& o) {
     }
     if (!o.report.empty()) {
         RequireOneLine("--report", o.report); // line 3 of a new report names the file
-        if (system::SameFile(input.handle, o.report)) {
+        if (system::SameFile(input.handle, system::Utf8Path(o.report))) {
             throw UsageError("batch: --report: '" + o.report + "' is the input file");
         }
     }

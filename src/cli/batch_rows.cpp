@@ -241,7 +241,7 @@ std::string JsonLine(const BatchRow& row) {
     }
     out["error"] = Utf8Text(row.error);
     out["steps"] = e ? StepsJson(e->result) : nlohmann::ordered_json::object();
-    return out.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + '\n';
+    return JsonText(out) + '\n';
 }
 
 } // namespace qlr::cli

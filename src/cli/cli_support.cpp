@@ -3,7 +3,9 @@
 #include "flux/file_io.h"
 #include "gt/c_format.h"
 #include "gt/conversions.h"
+#include "system/system.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -60,7 +62,8 @@ void RequireOneLine(const char* option, const std::string& text) {
 
 std::string ReadWholeFile(const std::string& path) {
     std::string reason;
-    std::optional<std::string> bytes = qlr::ReadWholeFile(path, &reason, kMaxInputBytes);
+    std::optional<std::string> bytes =
+        qlr::ReadWholeFile(system::Utf8Path(path), &reason, kMaxInputBytes);
     if (!bytes) {
         throw FileError("cannot read " + path + ": " + reason);
     }
@@ -71,11 +74,61 @@ nlohmann::ordered_json FloatJson(float value) {
     if (!std::isfinite(value)) {
         return nullptr;
     }
-    // Reading the "%.9g" text back gives the double whose shortest form is that text,
-    // which is how the JSON writer then prints it.
-    double shortest = 0.0;
-    ScanC(FormatC("%.9g", static_cast<double>(value)).c_str(), "%lf", &shortest);
-    return shortest;
+    // The text itself travels in the one JSON type we never use otherwise (binary), and
+    // JsonText writes it as the number. No reading back through the system's sscanf,
+    // which MinGW's does not round correctly.
+    std::string text;
+    AppendGeneral(text, static_cast<double>(value), 9);
+    return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+namespace {
+
+void AppendJson(std::string& out, const nlohmann::ordered_json& value) {
+    using Json = nlohmann::ordered_json;
+    switch (value.type()) {
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        out.append(bytes.begin(), bytes.end());
+        return;
+    }
+    case Json::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, item] : value.items()) {
+            if (!first) {
+                out += ',';
+            }
+            first = false;
+            out += Json(key).dump(-1, ' ', false, Json::error_handler_t::replace);
+            out += ':';
+            AppendJson(out, item);
+        }
+        out += '}';
+        return;
+    }
+    case Json::value_t::array: {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i) {
+                out += ',';
+            }
+            AppendJson(out, value[i]);
+        }
+        out += ']';
+        return;
+    }
+    default:
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+std::string JsonText(const nlohmann::ordered_json& value) {
+    std::string out;
+    AppendJson(out, value);
+    return out;
 }
 
 nlohmann::ordered_json DoubleJson(double value) {

@@ -74,8 +74,12 @@ inline std::int32_t StationFromOption(const std::string& name) {
 }
 
 // A float as JSON number whose text is "%.9g" (reads back to the same float); null for
-// inf and NaN, which JSON cannot hold.
+// inf and NaN, which JSON cannot hold. Written by JsonText only.
 nlohmann::ordered_json FloatJson(float value);
+// The compact JSON text of a value, as nlohmann's dump writes it (invalid UTF-8 replaced),
+// but floats from FloatJson as their "%.9g" text: the library's shortest-number writer
+// does not always find the shortest text ("76.41294860000001" for "76.4129486").
+std::string JsonText(const nlohmann::ordered_json& value);
 // A double as JSON number, null for inf and NaN.
 nlohmann::ordered_json DoubleJson(double value);
 // 8-bit file text as a JSON string, bytes above 127 taken as Latin-1.

@@ -35,7 +35,7 @@ int RunFlux(const FluxOptions& o) {
         const nlohmann::ordered_json out = {{"time_stamp", Latin1ToUtf8(reading.timeStamp)},
                                             {"station", kStationOptionNames[station]},
                                             {"values", values}};
-        std::cout << out.dump() << '\n';
+        std::cout << JsonText(out) << '\n';
         return kExitOk;
     }
 

@@ -6,7 +6,6 @@
 #include "gt/c_format.h"
 #include "gt/conversions.h"
 #include "gt/flux_interval.h"
-#include "gt/g_over_t.h"
 #include "gt/messages.h"
 #include "gt_evaluation.h"
 #include "report/clock.h"
@@ -15,6 +14,7 @@
 #include "report/report_text.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
+#include "system/system.h"
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -94,7 +94,7 @@ void AddCloseOutCommand(CLI::App& app, std::string& file) {
 }
 
 int RunCloseOut(const std::string& file) {
-    const FileWrite written = AppendToFile(file, FormulaAppendix());
+    const FileWrite written = AppendToFile(system::Utf8Path(file), FormulaAppendix());
     if (!written.ok) {
         throw FileError("cannot write " + file + ": " + written.reason);
     }
@@ -155,7 +155,7 @@ int RunGt(const GtOptions& o) {
         }
         out["steps"] = StepsJson(result);
         AddJudgement(out, e.judged);
-        std::cout << out.dump() << '\n';
+        std::cout << JsonText(out) << '\n';
         return kExitOk;
     }
 

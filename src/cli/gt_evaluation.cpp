@@ -8,6 +8,7 @@
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
+#include "system/system.h"
 
 #include <cerrno>
 #include <cmath>
@@ -124,8 +125,9 @@ UtcStamp UtcNow() {
 }
 
 void AppendEntryToReport(const std::string& file, const std::string& entry) {
-    const std::filesystem::path path(file);
-    FileWrite written = CreateReportFile(path, ReportHeader(path.filename().string()), entry);
+    const std::filesystem::path path = system::Utf8Path(file);
+    FileWrite written =
+        CreateReportFile(path, ReportHeader(system::Utf8Name(path.filename())), entry);
     if (!written.ok && written.error == EEXIST) {
         written = AppendToFile(path, entry); // an existing report, whatever its header
     }

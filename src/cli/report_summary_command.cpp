@@ -16,7 +16,7 @@ constexpr const char* kSourceNames[] = {"sun", "moon", "cass-a"};
 
 // A report an editor saved as UTF-16 reads as no entries: say why.
 bool StartsWithUtf16Mark(const std::string& file) {
-    std::FILE* f = system::OpenFile(file, "rb");
+    std::FILE* f = system::OpenFile(system::Utf8Path(file), "rb");
     if (!f) {
         return false;
     }
@@ -42,7 +42,7 @@ int RunReportSummary(const ReportSummaryOptions& o) {
     std::string out;
     bool first = true;
     if (o.json) {
-        out = nlohmann::ordered_json({{"file", Utf8Text(o.file)}}).dump();
+        out = JsonText(nlohmann::ordered_json({{"file", Utf8Text(o.file)}}));
         out.pop_back(); // the closing brace: the entries follow
         out += ",\"entries\":[";
     }
@@ -51,14 +51,13 @@ int RunReportSummary(const ReportSummaryOptions& o) {
             if (!first) {
                 out += ',';
             }
-            out += nlohmann::ordered_json(
-                       {{"utc", e.utc},
-                        {"antenna_id", e.antennaId},
-                        {"source", kSourceNames[e.source]},
-                        {"frequency_mhz", e.frequencyMHz},
-                        {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
-                        {"gt", DoubleJson(e.gt)}})
-                       .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+            out += JsonText(nlohmann::ordered_json(
+                {{"utc", e.utc},
+                 {"antenna_id", e.antennaId},
+                 {"source", kSourceNames[e.source]},
+                 {"frequency_mhz", e.frequencyMHz},
+                 {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
+                 {"gt", DoubleJson(e.gt)}}));
         } else {
             out += e.utc + '\t' + e.antennaId + '\t' + e.sourceWord + '\t' +
                    std::to_string(e.frequencyMHz) + '\t' + e.polarization + '\t' + e.gtText + '\n';
@@ -70,7 +69,7 @@ int RunReportSummary(const ReportSummaryOptions& o) {
         }
     };
     std::string reason;
-    const std::optional<int> skipped = ReadReportFile(o.file, onEntry, &reason);
+    const std::optional<int> skipped = ReadReportFile(system::Utf8Path(o.file), onEntry, &reason);
     if (!skipped) {
         throw FileError("cannot read " + o.file + ": " + reason);
     }

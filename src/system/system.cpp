@@ -25,6 +25,23 @@
 
 namespace qlr::system {
 
+std::filesystem::path Utf8Path(std::string_view utf8) {
+#ifdef _WIN32
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+#else
+    return std::filesystem::path(std::string(utf8)); // the bytes are the name
+#endif
+}
+
+std::string Utf8Name(const std::filesystem::path& path) {
+#ifdef _WIN32
+    const std::u8string name = path.u8string();
+    return std::string(name.begin(), name.end());
+#else
+    return path.string();
+#endif
+}
+
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode) {
 #ifdef _WIN32
     return _wfopen(path.c_str(), std::filesystem::path(mode).c_str());

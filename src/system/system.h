@@ -13,6 +13,11 @@
 
 namespace qlr::system {
 
+// A file name as the command line and our text carry it (UTF-8) as a path, and back: on
+// Windows a path from a narrow string would be read in the ANSI code page, not UTF-8.
+std::filesystem::path Utf8Path(std::string_view utf8);
+std::string Utf8Name(const std::filesystem::path& path);
+
 // fopen with a path of any characters; null with errno set.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 

@@ -2,9 +2,11 @@
 
 #include "support/cli_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -362,6 +364,93 @@ TEST(CliLocale, GermanLocaleGivesTheSameBytes) {
     EXPECT_EQ(de.err, c.err);
     const Outcome text = RunCli(kSolarWorked, "LC_ALL=de_DE.UTF-8");
     EXPECT_EQ(FirstLine(text.out), "G/T = 22.2246 dB/K");
+}
+
+// Every float in the JSON is written in at most nine significant digits: the shortest
+// text that reads back to it, whatever the system's own number reading.
+TEST(CliGt, JsonFloatsAreTheirShortestText) {
+    const Outcome o = RunCli("gt --json --source cass-a --antenna cassegrain --size 42.18 "
+                             "--elevation 25 --frequency 6900 --delta 28.21,28.3 --bf-prime 63.2 "
+                             "--bf-cass 51.0 --year 1993");
+    const nlohmann::json j = Json(o);
+    const float first = StoredFloat(j["uncertainty"]["readings"][0]);
+    EXPECT_NE(o.out.find("\"readings\":[76.4129486,"), std::string::npos) << o.out;
+    EXPECT_EQ(first, 76.4129486f);
+    const Outcome one = RunCli("gt --json --source cass-a --antenna cassegrain --size 42.18 "
+                               "--elevation 25 --frequency 6900 --delta 28.21 --bf-prime 63.2 "
+                               "--bf-cass 51.0 --year 1993");
+    EXPECT_NE(one.out.find("\"gt\":76.4129486,"), std::string::npos) << one.out;
+    // Each float as written, digits counted in the text itself (a JSON library would
+    // write the parsed double again in its own way).
+    for (const Outcome& out : {o, one}) {
+        for (const char* key : {"\"gt\":", "\"beam_factor\":", "\"readings\":["}) {
+            for (std::size_t at = out.out.find(key); at != std::string::npos;
+                 at = out.out.find(key, at + 1)) {
+                const std::size_t from = at + std::strlen(key);
+                const std::string text =
+                    out.out.substr(from, out.out.find_first_of(",]}", from) - from);
+                std::size_t digits = 0;
+                for (const char c : text) {
+                    digits += c >= '0' && c <= '9';
+                }
+                EXPECT_LE(digits, 9u) << key << text;
+            }
+        }
+    }
+}
+
+// File names outside ASCII, given on the real command line, name those files in every
+// subcommand (under Wine too, where the program gets them as UTF-8).
+TEST(CliNames, FileNamesOutsideAscii) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_names_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto at = [&dir](const char* utf8) { return dir / std::filesystem::path(utf8); };
+    const auto quoted = [&at](const char* utf8) { return "'" + at(utf8).string() + "'"; };
+    std::filesystem::copy_file(Fixture("curind-2025-12-19.txt"), at("curind \xC3\xBC.txt"));
+    std::ofstream(at("in \xC3\xBC.csv")) << "source,delta,antenna_id,polarization,transmitter\n"
+                                            "moon,1,A,rhcp,off\n";
+    struct Row {
+        std::string args;
+        const char* creates; // a file the run must leave, if any
+    };
+    const Row rows[] = {
+        {"flux " + quoted("curind \xC3\xBC.txt"), nullptr},
+        {"gt --source sun --delta 19 --flux-file " + quoted("curind \xC3\xBC.txt") +
+             " --station san-vito",
+         nullptr},
+        {"gt --source moon --delta 1 --report " + quoted("GT \xC3\x98.qrp") +
+             " --antenna-id A --polarization rhcp --transmitter on",
+         "GT \xC3\x98.qrp"},
+        {"batch " + quoted("in \xC3\xBC.csv") + " --output " + quoted("out \xC3\xBC.csv") +
+             " --report " + quoted("GT \xC3\x98.qrp"),
+         "out \xC3\xBC.csv"},
+        {"batch " + quoted("in \xC3\xBC.csv") + " --flux-file " + quoted("curind \xC3\xBC.txt"),
+         nullptr},
+        {"report-summary " + quoted("GT \xC3\x98.qrp"), nullptr},
+        {"close-out " + quoted("GT \xC3\x98.qrp"), nullptr},
+    };
+    for (const Row& row : rows) {
+        const Outcome o = RunCli(row.args);
+        EXPECT_EQ(o.status, 0) << row.args << "\n" << o.err;
+        if (row.creates) {
+            EXPECT_TRUE(std::filesystem::exists(at(row.creates))) << row.args;
+        }
+    }
+    const std::string report = Slurp(at("GT \xC3\x98.qrp"));
+    EXPECT_NE(report.find("Report file name: GT \xC3\x98.qrp\r\n"), std::string::npos) << report;
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\x0c') + 0, 0);
+    EXPECT_NE(report.find("End of"), std::string::npos);
+    EXPECT_EQ(
+        Json(RunCli("report-summary " + quoted("GT \xC3\x98.qrp") + " --json"))["entries"].size(),
+        2u);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 4u) << "no file under a garbled name";
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CliHelp, HelpAndVersion) {
