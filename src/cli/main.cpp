@@ -5,6 +5,7 @@
 #include "cli_support.h"
 #include "flux_command.h"
 #include "gt_command.h"
+#include "measure_command.h"
 #include "report_summary_command.h"
 #include "system/system.h"
 #include "version.h"
@@ -33,11 +34,13 @@ int main(int argc, char** argv) {
     std::string closeOutFile;
     BatchOptions batch;
     ReportSummaryOptions summary;
+    MeasureOptions measure;
     AddGtCommand(app, gt);
     AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
     AddBatchCommand(app, batch);
     AddReportSummaryCommand(app, summary);
+    AddMeasureCommand(app, measure);
 
     try {
         app.parse(argc, argv);
@@ -64,6 +67,9 @@ int main(int argc, char** argv) {
         }
         if (app.got_subcommand("report-summary")) {
             return RunReportSummary(summary);
+        }
+        if (app.got_subcommand("measure")) {
+            return RunMeasure(measure);
         }
         return RunFlux(flux);
     } catch (const UsageError& e) {
