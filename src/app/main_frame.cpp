@@ -76,6 +76,9 @@ void CMainFrame::CreateMenus() {
     m_spectrum = item(view, shell::kMenuSpectrum, shell::kPromptSpectrum);
     m_reportChart = item(view, shell::kMenuReportChart, shell::kPromptReportChart);
     m_reportFileChart = item(view, shell::kMenuReportFileChart, shell::kPromptReportFileChart);
+    QMenu* tools = menuBar()->addMenu(QString::fromLatin1(shell::kMenuTools));
+    m_measure = item(tools, shell::kMenuMeasure, shell::kPromptMeasure);
+    m_measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
     QMenu* help = menuBar()->addMenu(QString::fromLatin1(shell::kMenuHelp));
     m_about = item(help, shell::kMenuAbout, shell::kPromptAbout);
     m_viewNoaa = item(help, shell::kMenuViewNoaa, shell::kPromptViewNoaa);

@@ -36,6 +36,7 @@ public:
     QAction* m_about = nullptr;
     QAction* m_viewNoaa = nullptr;
     QAction* m_details = nullptr;
+    QAction* m_measure = nullptr;
     QAction* m_spectrum = nullptr;
     QAction* m_reportChart = nullptr;
     QAction* m_reportFileChart = nullptr;

@@ -5,6 +5,7 @@
 #include "charts/report_chart_window.h"
 #include "details_window.h"
 #include "form/qlr_view.h"
+#include "measure_dlg.h"
 #include "noaa_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
@@ -33,6 +34,7 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_viewNoaa, &QAction::triggered, this, &CQLRApp::OnViewNoaaFile);
     connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
     connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
+    connect(m_frame->m_measure, &QAction::triggered, this, &CQLRApp::OnMeasureNoiseRise);
     connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
     connect(m_frame->m_reportChart, &QAction::triggered, this, &CQLRApp::OnViewReportChart);
     connect(m_frame->m_reportFileChart, &QAction::triggered, this, &CQLRApp::OnViewReportFileChart);
@@ -122,6 +124,12 @@ void CQLRApp::OnViewReportFileChart() {
     if (path) {
         ShowReportChart(*path);
     }
+}
+
+void CQLRApp::OnMeasureNoiseRise() {
+    m_measureDlg = std::make_unique<CMeasureDlg>(m_services.messages, m_frame.get());
+    connect(m_measureDlg.get(), &CMeasureDlg::used, m_view, &CQLRView::UseMeasuredNoiseRise);
+    m_measureDlg->open();
 }
 
 void CQLRApp::OnViewNoaaFile() {

@@ -16,6 +16,7 @@ namespace qlr {
 
 class Clock;
 class CDetailsWindow;
+class CMeasureDlg;
 namespace charts {
 class FluxSpectrumWindow;
 class ReportChartWindow;
@@ -45,12 +46,15 @@ public:
     void OnViewSpectrum();
     void OnViewReportChart();
     void OnViewReportFileChart();
+    // Opens the dialog that reads the noise rise from an instrument.
+    void OnMeasureNoiseRise();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
     CDetailsWindow* DetailsWindow() const { return m_details.get(); }
     charts::FluxSpectrumWindow* SpectrumWindow() const { return m_spectrum.get(); }
     charts::ReportChartWindow* ReportChart() const { return m_reportChart.get(); }
+    CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
 
 private:
     void ShowReportChart(const QString& path);
@@ -60,6 +64,7 @@ private:
     CQLRDoc m_doc;
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;
+    std::unique_ptr<CMeasureDlg> m_measureDlg;
     std::unique_ptr<CDetailsWindow> m_details;
     std::unique_ptr<charts::FluxSpectrumWindow> m_spectrum;
     std::unique_ptr<charts::ReportChartWindow> m_reportChart;

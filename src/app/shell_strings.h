@@ -17,6 +17,8 @@ inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
 inline constexpr char kMenuReportChart[] = "G/T chart of the open &report";
 inline constexpr char kMenuReportFileChart[] = "G/T chart of a report &file...";
+inline constexpr char kMenuTools[] = "&Tools";
+inline constexpr char kMenuMeasure[] = "&Measure noise rise...";
 inline constexpr char kMenuHelp[] = "&Help";
 inline constexpr char kMenuAbout[] = "&About the Quillary";
 inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
@@ -37,6 +39,9 @@ inline constexpr char kPromptReportFileChart[] =
 inline constexpr char kPromptDetails[] =
     "Show the steps, the published model, the warnings and the uncertainty of the last "
     "calculation\nDetails";
+inline constexpr char kPromptMeasure[] =
+    "Read the noise on cold sky and on the source from a spectrum analyser or power meter\n"
+    "Measure";
 inline constexpr char kIndicatorCaps[] = "CAP";
 inline constexpr char kIndicatorNum[] = "NUM";
 inline constexpr char kIndicatorScroll[] = "SCRL";

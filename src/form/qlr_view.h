@@ -18,6 +18,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -89,6 +90,11 @@ public:
     void OnViewReport();
     // Starts the editor on file; says so when none could be started.
     void OpenInEditor(const QString& file);
+    // A noise rise read from an instrument: the delta field shows it (as the field holds
+    // it) and the next Calculate takes the readings into its uncertainty, while the field
+    // still holds that value.
+    void UseMeasuredNoiseRise(float yDb, const std::vector<float>& readingsDb,
+                              const QString& instrument);
 
     // State, under the names the rest of the program uses.
     TestSetup m_test;
@@ -144,6 +150,8 @@ private:
     QPushButton* m_closeOutButton = nullptr;
     QListWidget* m_antennaList = nullptr;
     std::optional<Evaluation> m_evaluation;
+    std::vector<float> m_measuredReadings; // per-pair noise rises from the instrument, dB
+    float m_measuredDelta = 0.0f;          // the delta they belong to, as the field holds it
     std::optional<SolarSegment> m_lastSolarSegment;
 };
 

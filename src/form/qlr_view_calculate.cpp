@@ -1,5 +1,7 @@
+#include "control_ids.h"
 #include "form_colours.h"
 #include "gt/calculate.h"
+#include "gt/conversions.h"
 #include "gt/details.h"
 #include "gt/flux_interval.h"
 #include "gt/messages.h"
@@ -8,6 +10,7 @@
 #include "qlr_view.h"
 #include "shaded_edit.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace qlr {
@@ -23,6 +26,9 @@ void CQLRView::OnCalculateGt() {
         platform::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
     input.fluxFileTime = m_flux.m_fluxFileTime;
     input.testTimeUtc = m_clock.NowUtcSeconds();
+    if (!m_measuredReadings.empty() && m_test.m_noiseDelta == m_measuredDelta) {
+        input.uncertaintyDeltasDb = m_measuredReadings;
+    }
     CalculateOutcome outcome = RunCalculate(std::move(input), m_calc);
     if (outcome.lowElevationWarning) {
         m_messages.Show(msg::kLowElevation);
@@ -48,6 +54,17 @@ void CQLRView::OnCalculateGt() {
                                           e.result.solarFluxSfu};
     }
     emit calculated();
+}
+
+void CQLRView::UseMeasuredNoiseRise(float yDb, const std::vector<float>& readingsDb,
+                                    const QString& instrument) {
+    const std::string shown = ShowDecimal(yDb);
+    m_dialog.Get<QLineEdit>(idc::kNoiseDelta)->setText(QString::fromStdString(shown));
+    m_test.m_noiseDelta = ReadDecimal(shown).value_or(yDb);
+    m_measuredDelta = m_test.m_noiseDelta;
+    m_measuredReadings = readingsDb;
+    PostStatus("Noise rise measured: " + shown + " dB from " + std::to_string(readingsDb.size()) +
+               " readings (" + instrument.toStdString() + ") ");
 }
 
 std::string CQLRView::CalculationDetails() const {

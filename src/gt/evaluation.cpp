@@ -95,7 +95,19 @@ Evaluation Evaluate(const EvaluationInput& input) {
 
     const double percent =
         input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
-    e.judged.budget = BudgetFor(readings, percent);
+    std::vector<float> budgetReadings = readings;
+    if (!input.uncertaintyDeltasDb.empty()) {
+        budgetReadings.clear();
+        for (const float delta : input.uncertaintyDeltasDb) {
+            TestSetup one = setup;
+            one.m_noiseDelta = delta;
+            const float gt = Compute(one, e).gt;
+            if (delta > 0 && std::isfinite(gt)) {
+                budgetReadings.push_back(gt);
+            }
+        }
+    }
+    e.judged.budget = BudgetFor(budgetReadings, percent);
 
     JudgementContext context;
     context.apertureCorrectionDb = e.result.apertureCorrectionDb;

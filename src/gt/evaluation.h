@@ -24,6 +24,9 @@ struct EvaluationInput {
     TestSetup setup;
     // The noise rise of each reading, dB; empty: the setup's one noise delta.
     std::vector<float> noiseDeltasDb;
+    // Readings measured beside the figure (an instrument's per-pair noise rises): they feed
+    // only the uncertainty's type A term; the figure keeps the noise delta(s) above.
+    std::vector<float> uncertaintyDeltasDb;
     // Solar flux at the NOAA frequencies, solar flux units; 0 = no value.
     std::array<std::int32_t, kFluxCount> fluxSfu{};
     std::int32_t year = 0; // for the Cas-A decline

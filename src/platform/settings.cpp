@@ -47,4 +47,30 @@ int TimeoutSeconds(const QVariant& setting, std::string* problem) {
     return kNoaaTimeoutDefault;
 }
 
+InstrumentSettings Instrument() {
+    const QSettings settings;
+    InstrumentSettings i;
+    const auto number = [&settings](const char* key, int fallback, int low, int high) {
+        bool ok = false;
+        const int value = settings.value(QString::fromLatin1(key)).toInt(&ok);
+        return ok && value >= low && value <= high ? value : fallback;
+    };
+    i.host = settings.value(QString::fromLatin1(kInstrumentHostKey)).toString();
+    i.port = number(kInstrumentPortKey, i.port, 1, 65535);
+    i.timeoutMs = number(kInstrumentTimeoutKey, i.timeoutMs, 1, 3600000);
+    i.readings = number(kInstrumentReadingsKey, i.readings, 1, 10000);
+    i.preset = settings.value(QString::fromLatin1(kInstrumentPresetKey), i.preset).toString();
+    i.setup = settings.value(QString::fromLatin1(kInstrumentSetupKey)).toString();
+    i.query = settings.value(QString::fromLatin1(kInstrumentQueryKey)).toString();
+    return i;
+}
+
+void SetInstrument(const InstrumentSettings& i) {
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(kInstrumentHostKey), i.host);
+    settings.setValue(QString::fromLatin1(kInstrumentPortKey), i.port);
+    settings.setValue(QString::fromLatin1(kInstrumentReadingsKey), i.readings);
+    settings.setValue(QString::fromLatin1(kInstrumentPresetKey), i.preset);
+}
+
 } // namespace qlr::platform::settings

@@ -31,6 +31,27 @@ inline constexpr char kSunFluxUncertaintyKey[] = "uncertainty/sun_percent";
 inline constexpr char kMoonFluxUncertaintyKey[] = "uncertainty/moon_percent";
 inline constexpr char kCassAFluxUncertaintyKey[] = "uncertainty/cass_a_percent";
 
+// The instrument that measures the noise rise (Tools > Measure noise rise).
+inline constexpr char kInstrumentHostKey[] = "instrument/host";
+inline constexpr char kInstrumentPortKey[] = "instrument/port";
+inline constexpr char kInstrumentTimeoutKey[] = "instrument/timeout_ms";
+inline constexpr char kInstrumentReadingsKey[] = "instrument/readings";
+inline constexpr char kInstrumentPresetKey[] = "instrument/preset"; // or "custom"
+inline constexpr char kInstrumentSetupKey[] = "instrument/setup";   // custom set-up command
+inline constexpr char kInstrumentQueryKey[] = "instrument/query";   // custom reading query
+
+struct InstrumentSettings {
+    QString host;
+    int port = 5025;
+    int timeoutMs = 5000;
+    int readings = 10;
+    QString preset = QStringLiteral("noise-marker");
+    QString setup;
+    QString query;
+};
+InstrumentSettings Instrument();
+void SetInstrument(const InstrumentSettings& instrument);
+
 QString NoaaUrl();
 SourceFluxUncertainty SourceFluxUncertaintySetting();
 QString ReportEditor();

@@ -153,6 +153,21 @@ TEST(Evaluate, LowElevationIsTheFirstWarning) {
     }
 }
 
+TEST(Evaluate, MeasuredReadingsFeedOnlyTheUncertainty) {
+    EvaluationInput input = Input(kSourceMoon, 3.5f);
+    const Evaluation alone = Evaluate(input);
+    input.uncertaintyDeltasDb = {3.0f, 4.0f};
+    const Evaluation e = Evaluate(input);
+    ASSERT_TRUE(e.Ok());
+    EXPECT_EQ(e.gt, alone.gt) << "the figure is the typed delta's";
+    ASSERT_EQ(e.judged.budget.readings.size(), 2u);
+    TestSetup three = input.setup;
+    three.m_noiseDelta = 3.0f;
+    EXPECT_EQ(e.judged.budget.readings[0], ComputeLunarGt(three).gt);
+    EXPECT_GT(e.judged.budget.typeADb, 0.1);
+    EXPECT_EQ(alone.judged.budget.typeADb, 0.0);
+}
+
 TEST(Evaluate, TheWeakestReadingIsWarnedAbout) {
     EvaluationInput input = Input(kSourceCassA, 1.0f);
     input.noiseDeltasDb = {1.0f, 0.3f, 1.1f};
