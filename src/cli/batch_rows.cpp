@@ -207,12 +207,12 @@ std::string CsvLine(const BatchRow& row) {
         if (const auto& published = e->judged.published) {
             AppendGeneral(line, published->result.gt, 6);
             line += ',';
-            line += FormatC("%.2f", published->differenceDb);
+            AppendFixed(line, published->differenceDb, 2); // printf's "%.2f"
         } else {
             line += ',';
         }
         line += ',';
-        line += FormatC("%.2f", e->judged.budget.expandedDb);
+        AppendFixed(line, e->judged.budget.expandedDb, 2);
     } else {
         line += ",,,,,,,";
     }

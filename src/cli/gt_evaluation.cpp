@@ -223,9 +223,9 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
             input.fluxSfu = FluxFromList(o.flux, setup.m_fluxText);
         }
     }
-    input.setup = setup;
+    input.setup = std::move(setup);
 
-    result.evaluation = Evaluate(input);
+    result.evaluation = Evaluate(std::move(input));
     const Evaluation& e = result.evaluation;
     switch (e.error) {
     case EvaluationError::kNone:

@@ -38,6 +38,14 @@ std::string FormatC(const char* format, ...) {
     return result;
 }
 
+void AppendFixed(std::string& out, double value, int precision) {
+    char buffer[400]; // 1e308 in full and its decimals
+    // std::to_chars with a precision is specified to print what printf prints.
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    out.append(buffer, result.ptr);
+}
+
 int ScanC(const char* text, const char* format, ...) {
     CLocaleScope scope;
     va_list args;

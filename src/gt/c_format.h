@@ -25,6 +25,10 @@ std::string FormatC(const char* format, ...) QLR_PRINTF_FORMAT(1, 2);
 // included.
 void AppendGeneral(std::string& out, double value, int precision);
 
+// Appends the text printf's "%.<precision>f" writes for value, without printf (and without
+// the locale switch): same bytes, inf and nan included.
+void AppendFixed(std::string& out, double value, int precision);
+
 // sscanf with the C locale's conventions; returns what sscanf returns.
 int ScanC(const char* text, const char* format, ...) QLR_SCANF_FORMAT(2, 3);
 

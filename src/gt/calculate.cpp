@@ -25,7 +25,7 @@ CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state) {
         return outcome;
     }
 
-    Evaluation e = Evaluate(input);
+    Evaluation e = Evaluate(std::move(input));
     if (e.fluxInterval) {
         state.m_fluxInterval = e.fluxInterval;
         outcome.highlightInterval = e.fluxInterval;

@@ -29,9 +29,10 @@ float Mean(const std::vector<float>& values) {
 
 } // namespace
 
-Evaluation Evaluate(const EvaluationInput& input) {
+Evaluation Evaluate(EvaluationInput in) {
     Evaluation e;
-    e.input = input;
+    e.input = std::move(in);
+    const EvaluationInput& input = e.input;
     if (e.input.noiseDeltasDb.empty()) {
         e.input.noiseDeltasDb.push_back(input.setup.m_noiseDelta);
     }

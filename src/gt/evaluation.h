@@ -65,7 +65,7 @@ struct Evaluation {
     bool Ok() const { return error == EvaluationError::kNone; }
 };
 
-Evaluation Evaluate(const EvaluationInput& input);
+Evaluation Evaluate(EvaluationInput input);
 
 // The computation state a successful evaluation leaves for the report: flux values and
 // interval, G/T, beam factor, pending.

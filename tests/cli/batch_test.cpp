@@ -320,6 +320,15 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
             const std::string slow = precision == 6 ? FormatC("%.6g", v) : FormatC("%.9g", v);
             ASSERT_EQ(fast, slow) << precision << " " << slow;
         }
+        std::string fixed;
+        AppendFixed(fixed, v, 2);
+        ASSERT_EQ(fixed, FormatC("%.2f", v)) << "%.2f";
+    }
+    // Halves at the rounding edge, as differences in dB come out.
+    for (const double v : {0.005, 0.015, 0.125, -0.275, 2.675, 1e-3, -0.0049}) {
+        std::string fixed;
+        AppendFixed(fixed, v, 2);
+        EXPECT_EQ(fixed, FormatC("%.2f", v)) << v;
     }
 }
 
