@@ -5,6 +5,7 @@
 #include "gt/utf8_text.h"
 #include "instrument/scpi_session.h"
 #include "system/system.h"
+#include "system/tcp_connection.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>

@@ -6,7 +6,6 @@
 // is there, the standard streams. Standard C++ and the system's C interfaces only.
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -97,28 +96,5 @@ bool WriteAll(std::FILE* stream, std::string_view bytes);
 // devices and pipes.
 bool SameFile(std::FILE* stream, const std::filesystem::path& path);
 bool SameFile(std::FILE* stream, std::FILE* other);
-
-// A TCP connection for line-oriented protocols (an instrument's SCPI port), with
-// deadlines. Each call gives false with the reason in words.
-class TcpConnection {
-public:
-    TcpConnection() = default;
-    TcpConnection(const TcpConnection&) = delete;
-    TcpConnection& operator=(const TcpConnection&) = delete;
-    ~TcpConnection();
-
-    bool Connect(const std::string& host, int port, int timeoutMs, std::string& error);
-    bool SendAll(std::string_view bytes, std::string& error);
-    // Up to and without the next LF (a CR before it dropped).
-    bool ReadLine(std::string& line, int timeoutMs, std::string& error);
-    void Close();
-
-    static constexpr int kDefaultSendTimeoutMs = 5000;
-    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
-
-private:
-    std::intptr_t socket_ = -1;
-    std::string pending_; // received after the last line handed out
-};
 
 } // namespace qlr::system
