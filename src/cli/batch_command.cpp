@@ -118,14 +118,19 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
         ->type_name("FILE");
     batch
         ->add_option("--flux-file", o.fluxFile,
-                     "NOAA indices file for solar rows without flux columns")
+                     "NOAA file (current indices or solar radio data) for solar rows without "
+                     "flux columns")
         ->type_name("FILE");
     batch
         ->add_option("--station", o.station,
-                     "Observatory for --flux-file (a station column "
+                     "Observatory for --flux-file, or nearest (a station column "
                      "overrides it per row)")
         ->type_name("NAME")
         ->capture_default_str();
+    batch
+        ->add_option("--flux-day", o.fluxDay,
+                     "Day of a solar radio data file for every row (default: each row's time)")
+        ->type_name("YYYY-MM-DD");
     batch->add_option("--year", o.year, "Cass-A year for rows without a year column")
         ->type_name("YYYY");
     batch
@@ -154,11 +159,13 @@ int RunBatch(const BatchOptions& o) {
             throw UsageError("batch: --report: '" + o.report + "' is the input file");
         }
     }
-    std::string sharedFlux;
+    std::optional<FluxInput> sharedFlux;
     if (!o.fluxFile.empty()) {
-        sharedFlux = ReadWholeFile(o.fluxFile);
+        sharedFlux = ReadFluxInput(o.fluxFile);
     }
-    StationFromOption(o.station); // refused before any row when unknown
+    // Refused before any row when wrong.
+    StationOrNearest(o.station);
+    FluxDayOption(o.fluxDay);
 
     CsvReader reader(input.handle);
     std::vector<std::string> cells;
@@ -191,14 +198,14 @@ int RunBatch(const BatchOptions& o) {
     };
     const bool jsonl = o.format == "jsonl";
     if (!jsonl) {
-        pending += kCsvHeader;
+        pending += sharedFlux ? kCsvHeaderWithFlux : kCsvHeader;
     }
 
     Progress progress(o.progress == "always" ||
                       (o.progress == "auto" && system::IsTerminal(stderr)));
     const std::int64_t runTime = SystemClock().NowUtcSeconds();
     EvaluationContext context;
-    context.sharedFluxFile = o.fluxFile.empty() ? nullptr : &sharedFlux;
+    context.sharedFluxFile = sharedFlux ? &*sharedFlux : nullptr;
 
     std::size_t row = 0;
     std::size_t errors = 0;
@@ -219,6 +226,7 @@ int RunBatch(const BatchOptions& o) {
         if (rowError.empty()) {
             try {
                 options = columns.Options(cells, o.year, o.station);
+                options.fluxDay = o.fluxDay;
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
                 evaluation = EvaluateGt(options, context);
@@ -261,6 +269,7 @@ int RunBatch(const BatchOptions& o) {
         out.source = columns.Cell(cells, kSource);
         out.evaluation = evaluation ? &*evaluation : nullptr;
         out.error = rowError;
+        out.fluxColumns = sharedFlux.has_value();
         pending += jsonl ? JsonLine(out) : CsvLine(out);
         // Whole rows only: a signal lands between two of them.
         if (!o.report.empty() || pending.size() >= kOutputBlock) {

@@ -17,7 +17,8 @@ struct BatchOptions {
     std::string format = "csv";
     std::string report;
     std::string fluxFile;
-    std::string station = "learmonth";
+    std::string station = "learmonth"; // or "nearest"
+    std::string fluxDay;
     std::string year;
     std::string progress = "auto";
 };

@@ -35,44 +35,6 @@ std::string Joined(const std::vector<std::string>& items) {
     return joined;
 }
 
-// "2026-12-16T14:05:00Z" (or "+00:00" for "Z") as seconds since 1970: every field its
-// digits and in its range, the day one the month has.
-std::optional<std::int64_t> IsoUtc(const std::string& text) {
-    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
-    if (text.size() < kShape.size()) {
-        return std::nullopt;
-    }
-    for (std::size_t i = 0; i < kShape.size(); ++i) {
-        const bool digit = text[i] >= '0' && text[i] <= '9';
-        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) {
-            return std::nullopt;
-        }
-    }
-    const std::string zone = text.substr(kShape.size());
-    if (zone != "Z" && zone != "+00:00") {
-        return std::nullopt;
-    }
-    const auto number = [&text](std::size_t at, std::size_t digits) {
-        int value = 0;
-        for (std::size_t i = at; i < at + digits; ++i) {
-            value = value * 10 + (text[i] - '0');
-        }
-        return value;
-    };
-    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
-    const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
-    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) {
-        return std::nullopt;
-    }
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) {
-        return std::nullopt;
-    }
-    return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-           h * 3600 + mi * 60 + s;
-}
-
 // At most a few names of a header, shown escaped, and how many more.
 std::string SomeNames(const std::vector<std::string>& names) {
     constexpr std::size_t kShown = 5;
@@ -176,12 +138,45 @@ std::optional<std::int64_t> BatchColumns::Time(const std::vector<std::string>& c
     if (text.empty()) {
         return std::nullopt;
     }
-    const std::optional<std::int64_t> seconds = IsoUtc(text);
+    const std::optional<std::int64_t> seconds = ParseUtcTime(text);
     if (!seconds) {
         throw UsageError("time: '" + text + "' is not a UTC time such as 2026-12-16T14:05:00Z");
     }
     return seconds;
 }
+
+namespace {
+
+// flux_day, flux_station, flux_age_h: empty where not known.
+void AppendFluxSource(std::string& line, const Evaluation& e) {
+    const std::optional<FluxSource>& source = e.input.fluxSource;
+    if (source && source->dayNumber) {
+        line += DayText(*source->dayNumber);
+    }
+    line += ',';
+    if (source) {
+        line += kStationOptionNames[static_cast<std::size_t>(source->station)];
+    }
+    line += ',';
+    if (e.fluxAgeHours) {
+        AppendFixed(line, *e.fluxAgeHours, 1);
+    }
+}
+
+// The same three as JSON, and the whole "flux_source" object of gt --json.
+void AddFluxSource(nlohmann::ordered_json& out, const Evaluation* e) {
+    const bool fromFile = e && e->input.fluxSource;
+    out["flux_day"] =
+        fromFile && e->input.fluxSource->dayNumber ? DayText(*e->input.fluxSource->dayNumber) : "";
+    out["flux_station"] =
+        fromFile ? kStationOptionNames[static_cast<std::size_t>(e->input.fluxSource->station)] : "";
+    out["flux_age_h"] = e && e->fluxAgeHours ? DoubleJson(*e->fluxAgeHours) : nullptr;
+    if (fromFile) {
+        out["flux_source"] = FluxSourceJson(*e);
+    }
+}
+
+} // namespace
 
 std::string CsvLine(const BatchRow& row) {
     std::string line = std::to_string(row.number);
@@ -213,8 +208,12 @@ std::string CsvLine(const BatchRow& row) {
         }
         line += ',';
         AppendFixed(line, e->judged.budget.expandedDb, 2);
+        if (row.fluxColumns) {
+            line += ',';
+            AppendFluxSource(line, *e);
+        }
     } else {
-        line += ",,,,,,,";
+        line += row.fluxColumns ? ",,,,,,,,,," : ",,,,,,,";
     }
     line += ',';
     AppendCsvField(line, row.error);
@@ -238,6 +237,9 @@ std::string JsonLine(const BatchRow& row) {
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();
+    }
+    if (row.fluxColumns) {
+        AddFluxSource(out, e);
     }
     out["error"] = Utf8Text(row.error);
     out["steps"] = e ? StepsJson(e->result) : nlohmann::ordered_json::object();

@@ -51,6 +51,11 @@ inline constexpr char kCsvHeader[] =
     "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
     "published_gt,published_difference_db,"
     "expanded_uncertainty_db,error\n";
+// With --flux-file, where the solar flux came from stands before the error.
+inline constexpr char kCsvHeaderWithFlux[] =
+    "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
+    "published_gt,published_difference_db,"
+    "expanded_uncertainty_db,flux_day,flux_station,flux_age_h,error\n";
 
 // Where each column stands in the rows; refuses unknown and doubled names (UsageError).
 class BatchColumns {
@@ -79,6 +84,7 @@ struct BatchRow {
     std::string source; // as the row gave it, when it did not compute
     const GtEvaluation* evaluation = nullptr;
     std::string error;
+    bool fluxColumns = false; // flux_day, flux_station, flux_age_h (with --flux-file)
 };
 
 std::string CsvLine(const BatchRow& row);

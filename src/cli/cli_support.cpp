@@ -2,6 +2,7 @@
 
 #include "flux/file_io.h"
 #include "gt/c_format.h"
+#include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "system/system.h"
 
@@ -167,6 +168,44 @@ std::string Latin1ToUtf8(std::string_view text) {
         }
     }
     return out;
+}
+
+// "2026-12-16T14:05:00Z" (or "+00:00" for "Z") as seconds since 1970: every field its
+// digits and in its range, the day one the month has.
+std::optional<std::int64_t> ParseUtcTime(const std::string& text) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
+    if (text.size() < kShape.size()) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) {
+            return std::nullopt;
+        }
+    }
+    const std::string zone = text.substr(kShape.size());
+    if (zone != "Z" && zone != "+00:00") {
+        return std::nullopt;
+    }
+    const auto number = [&text](std::size_t at, std::size_t digits) {
+        int value = 0;
+        for (std::size_t i = at; i < at + digits; ++i) {
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
+    const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) {
+        return std::nullopt;
+    }
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
+           h * 3600 + mi * 60 + s;
 }
 
 } // namespace qlr::cli

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -48,6 +49,10 @@ inline constexpr std::size_t kMaxInputBytes = 1024 * 1024;
 
 // The file's bytes, or FileError naming the file and the system's reason.
 std::string ReadWholeFile(const std::string& path);
+
+// "2026-12-16T14:05:00Z" (or "+00:00" for "Z") as seconds since 1970; nothing when a
+// field is not its digits or out of its range.
+std::optional<std::int64_t> ParseUtcTime(const std::string& text);
 
 // Text for one line of a terminal: control characters (and the backslash) escaped.
 std::string Printable(std::string_view text);

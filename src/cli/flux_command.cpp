@@ -2,47 +2,30 @@
 
 #include "cli_support.h"
 #include "flux/flux_file.h"
+#include "flux_input.h"
 #include "gt/c_format.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
 
 namespace qlr::cli {
+namespace {
 
-void AddFluxCommand(CLI::App& app, FluxOptions& o) {
-    CLI::App* flux = app.add_subcommand(
-        "flux", "Show the time stamp and the six flux values of a NOAA current-indices file");
-    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaalast.txt, ...)")->required();
-    flux->add_option("--station", o.station, "learmonth, san-vito, sag-hill, penticton or palehua")
-        ->type_name("NAME")
-        ->capture_default_str();
-    flux->add_flag("--json", o.json, "Print one JSON object instead of text");
+nlohmann::ordered_json ValuesJson(const std::array<FluxEntry, kFluxCount>& entries) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (std::size_t i = 0; i < kFluxCount; ++i) {
+        const FluxEntry& entry = entries[i];
+        values.push_back({{"frequency_mhz", kFluxFrequenciesMHz[i]},
+                          {"text", Latin1ToUtf8(entry.text)},
+                          {"value", entry.value},
+                          {"found", entry.found}});
+    }
+    return values;
 }
 
-int RunFlux(const FluxOptions& o) {
-    const std::int32_t station = StationFromOption(o.station);
-    const FluxReading reading = ParseFluxFile(ReadWholeFile(o.file), station);
-
-    if (o.json) {
-        nlohmann::ordered_json values = nlohmann::ordered_json::array();
-        for (std::size_t i = 0; i < kFluxCount; ++i) {
-            const FluxEntry& entry = reading.entries[i];
-            values.push_back({{"frequency_mhz", kFluxFrequenciesMHz[i]},
-                              {"text", Latin1ToUtf8(entry.text)},
-                              {"value", entry.value},
-                              {"found", entry.found}});
-        }
-        const nlohmann::ordered_json out = {{"time_stamp", Latin1ToUtf8(reading.timeStamp)},
-                                            {"station", kStationOptionNames[station]},
-                                            {"values", values}};
-        std::cout << JsonText(out) << '\n';
-        return kExitOk;
-    }
-
-    std::cout << "Time stamp:" << reading.timeStamp << '\n';
-    std::cout << "Station: " << StationName(station) << '\n';
+void PrintValues(const std::array<FluxEntry, kFluxCount>& entries) {
     for (std::size_t i = 0; i < kFluxCount; ++i) {
-        const FluxEntry& entry = reading.entries[i];
+        const FluxEntry& entry = entries[i];
         // Texts are written whole, a NUL byte included.
         std::cout << FormatC("%5d MHz  ", kFluxFrequenciesMHz[i]);
         if (entry.found) {
@@ -51,6 +34,103 @@ int RunFlux(const FluxOptions& o) {
             std::cout << entry.text << '\n';
         }
     }
+}
+
+// Every day of a radio data file, for every observatory or the one named.
+int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bool json) {
+    const RadioData& data = *file.radio;
+    nlohmann::ordered_json days = nlohmann::ordered_json::array();
+    std::string text = "Issued: " + data.issued + " (NOAA solar radio data)\n";
+    text += FormatC("%-10s  %-10s %-6s", "Day", "Station", "UTC");
+    for (const std::int32_t mhz : kFluxFrequenciesMHz) {
+        text += FormatC(" %8d", mhz);
+    }
+    text += '\n';
+    for (const RadioDay& day : data.days) {
+        nlohmann::ordered_json stations = nlohmann::ordered_json::array();
+        for (std::int32_t s = 0; s < kStationCount; ++s) {
+            const int column = StationColumn(data, s);
+            if (column < 0 || (onlyStation && *onlyStation != s)) {
+                continue;
+            }
+            const std::int64_t observed =
+                day.dayNumber * 86400 +
+                data.columns[static_cast<std::size_t>(column)].observedMinutes * 60;
+            const auto entries = RadioEntries(data, day, column);
+            stations.push_back({{"station", kStationOptionNames[static_cast<std::size_t>(s)]},
+                                {"observed_utc", UtcMinuteText(observed)},
+                                {"values", ValuesJson(entries)}});
+            text += FormatC("%-10s  %-10s %-6s", DayText(day.dayNumber).c_str(), kStationNames[s],
+                            UtcMinuteText(observed).substr(11, 5).c_str());
+            for (const FluxEntry& entry : entries) {
+                text += FormatC(" %8s", entry.text.c_str());
+            }
+            text += '\n';
+        }
+        days.push_back({{"day", DayText(day.dayNumber)}, {"stations", stations}});
+    }
+    if (json) {
+        const nlohmann::ordered_json out = {{"product", FluxProductName(file.product)},
+                                            {"issued", Latin1ToUtf8(data.issued)},
+                                            {"days", days}};
+        std::cout << JsonText(out) << '\n';
+    } else {
+        std::cout << text;
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+void AddFluxCommand(CLI::App& app, FluxOptions& o) {
+    CLI::App* flux = app.add_subcommand(
+        "flux", "Show the flux values of a NOAA file: current indices, or solar radio data "
+                "(every day, or one day with --day)");
+    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaaradio.txt, ...)")
+        ->required();
+    flux->add_option("--station", o.station, "learmonth, san-vito, sag-hill, penticton or palehua")
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.stationGiven = true; });
+    flux->add_option("--day", o.day, "The day of a solar radio data file")->type_name("YYYY-MM-DD");
+    flux->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+int RunFlux(const FluxOptions& o) {
+    const std::int32_t station = StationFromOption(o.station);
+    const std::optional<std::int64_t> day = FluxDayOption(o.day);
+    const FluxInput file = ReadFluxInput(o.file);
+    if (file.product == FluxProduct::kSolarRadioData && !day) {
+        return PrintDays(file, o.stationGiven ? std::optional(station) : std::nullopt, o.json);
+    }
+    if (day && file.product != FluxProduct::kSolarRadioData) {
+        throw UsageError("--day: " + o.file +
+                         " is a current-indices file, which holds one day only");
+    }
+    const FluxChoice choice =
+        ChooseFluxFrom(file, day, station, 0, kFluxFrequenciesMHz.front(), "--day");
+    const std::string timeStamp =
+        day ? choice.fluxFileTime : ParseFluxFile(file.text, station).timeStamp;
+
+    if (o.json) {
+        nlohmann::ordered_json out = {{"time_stamp", Latin1ToUtf8(timeStamp)},
+                                      {"station", kStationOptionNames[station]},
+                                      {"values", ValuesJson(choice.entries)}};
+        if (day) {
+            out["day"] = DayText(*day);
+            out["observed_utc"] = UtcMinuteText(*choice.source.observedUtc);
+        }
+        std::cout << JsonText(out) << '\n';
+        return kExitOk;
+    }
+
+    std::cout << "Time stamp:" << (day ? " " : "") << timeStamp << '\n';
+    std::cout << "Station: " << StationName(station) << '\n';
+    if (day) {
+        std::cout << "Day: " << DayText(*day) << '\n';
+        std::cout << "Observed: " << UtcMinuteText(*choice.source.observedUtc) << '\n';
+    }
+    PrintValues(choice.entries);
     return kExitOk;
 }
 

@@ -5,6 +5,7 @@
 #include "flux/flux_file.h"
 #include "gt/c_format.h"
 #include "gt/conversions.h"
+#include "gt/details.h"
 #include "gt/flux_interval.h"
 #include "gt/messages.h"
 #include "gt_evaluation.h"
@@ -61,14 +62,23 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
                        "item or \"no data\" is missing")
             ->type_name("A,B,C,D,E,F");
     CLI::Option* fluxFile =
-        gt->add_option("--flux-file", o.fluxFile, "Take the flux from a NOAA indices file")
+        gt->add_option("--flux-file", o.fluxFile,
+                       "Take the flux from a NOAA file: current indices, or solar radio data "
+                       "(7 or 45 days)")
             ->type_name("FILE");
     flux->excludes(fluxFile);
     gt->add_option("--station", o.station,
                    "Observatory for --flux-file: learmonth, san-vito, sag-hill, penticton, "
-                   "palehua")
+                   "palehua, or nearest (solar radio data: the observation nearest the test)")
         ->type_name("NAME")
         ->capture_default_str();
+    gt->add_option("--flux-day", o.fluxDay,
+                   "Day of a solar radio data file to take (default: the day of --time)")
+        ->type_name("YYYY-MM-DD");
+    gt->add_option("--time", o.time,
+                   "UTC time of the test, e.g. 2026-12-16T14:05:00Z (default: now): the flux's "
+                   "day and age")
+        ->type_name("ISO8601");
     gt->add_option("--year", o.year, "Year for the Cass-A flux decline (default: this year, UTC)")
         ->type_name("YYYY");
     gt->add_flag("--json", o.json, "Print one JSON object instead of text");
@@ -107,6 +117,13 @@ int RunGt(const GtOptions& o) {
         std::cerr << "quillary-cli: warning: " << msg::kLowElevation << '\n';
     };
     context.testTimeUtc = SystemClock().NowUtcSeconds();
+    if (!o.time.empty()) {
+        context.testTimeUtc = ParseUtcTime(o.time);
+        if (!context.testTimeUtc) {
+            throw UsageError("--time: '" + o.time +
+                             "' is not a UTC time such as 2026-12-16T14:05:00Z");
+        }
+    }
     if (!o.fluxUncertainty.empty()) {
         context.fluxUncertaintyPercent =
             ParseDecimalOption("--flux-uncertainty", o.fluxUncertainty);
@@ -148,6 +165,7 @@ int RunGt(const GtOptions& o) {
             if (fromFile) {
                 out["flux_time_stamp"] = Latin1ToUtf8(fluxTimeStamp);
                 out["station"] = kStationOptionNames[setup.m_station];
+                out["flux_source"] = FluxSourceJson(e);
             }
         }
         if (source == kSourceCassA) {
@@ -173,6 +191,9 @@ int RunGt(const GtOptions& o) {
         if (fromFile) {
             text << "Flux file time = " << fluxTimeStamp << '\n';
             text << "Station = " << StationName(setup.m_station) << '\n';
+            for (const std::string& line : FluxSourceLines(e)) {
+                text << line << '\n';
+            }
         }
     }
     if (source == kSourceCassA) {

@@ -21,7 +21,9 @@ struct GtOptions {
     std::string bfCass = "59";
     std::string flux;
     std::string fluxFile;
-    std::string station = "learmonth";
+    std::string station = "learmonth"; // or "nearest" (solar radio data)
+    std::string fluxDay;               // YYYY-MM-DD; default: the day of the test's time
+    std::string time;                  // the test's UTC time, ISO 8601; default: now
     std::string year;
     bool json = false;
     std::string report;

@@ -118,6 +118,10 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
     setup.m_transmitterSet = 1;
 }
 
+std::int64_t UtcNowSeconds() {
+    return SystemClock().NowUtcSeconds();
+}
+
 UtcStamp UtcNow() {
     UtcStamp stamp;
     stamp.UpdateUtcStamp(SystemClock());
@@ -172,7 +176,10 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     setup.m_moonFraction = ParseDecimalOption("--moon-fraction", o.moonFraction);
     setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
     setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
-    setup.m_station = StationFromOption(o.station);
+    const std::int32_t station = StationOrNearest(o.station);
+    const std::optional<std::int64_t> fluxDay = FluxDayOption(o.fluxDay);
+    // "nearest" is settled by the flux file; until then the form's default stands.
+    setup.m_station = station == kNearestStation ? kStationLearmonth : station;
     const std::int32_t year =
         o.year.empty() ? UtcNow().Year() : ParseIntegerOption("--year", o.year);
     if (year < kMinYear || year > kMaxYear) {
@@ -210,17 +217,29 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     input.testTimeUtc = context.testTimeUtc;
     if (source == kSourceSolar) {
         if (o.flux.empty() && (!o.fluxFile.empty() || context.sharedFluxFile)) {
-            const FluxReading reading = ParseFluxFile(
-                o.fluxFile.empty() ? *context.sharedFluxFile : ReadWholeFile(o.fluxFile),
-                setup.m_station);
-            for (std::size_t i = 0; i < kFluxCount; ++i) {
-                setup.m_fluxText[i] = reading.entries[i].text;
-                input.fluxSfu[i] = reading.entries[i].value;
+            std::optional<FluxInput> own;
+            if (!o.fluxFile.empty()) {
+                own = ReadFluxInput(o.fluxFile);
             }
-            input.fluxFileTime = reading.timeStamp;
+            const FluxInput& file = own ? *own : *context.sharedFluxFile;
+            const FluxChoice choice =
+                ChooseFluxFrom(file, fluxDay, station, input.testTimeUtc.value_or(UtcNowSeconds()),
+                               setup.m_frequency);
+            for (std::size_t i = 0; i < kFluxCount; ++i) {
+                setup.m_fluxText[i] = choice.entries[i].text;
+                input.fluxSfu[i] = choice.entries[i].value;
+            }
+            setup.m_station = choice.source.station;
+            input.fluxFileTime = choice.fluxFileTime;
+            input.fluxSource = choice.source;
+            input.observatories = choice.observatories;
             result.fluxFromFile = true;
         } else if (!o.flux.empty()) {
             input.fluxSfu = FluxFromList(o.flux, setup.m_fluxText);
+        }
+        if (!result.fluxFromFile && (station == kNearestStation || fluxDay)) {
+            throw UsageError(std::string(fluxDay ? "--flux-day" : "--station nearest") +
+                             " needs a flux file (--flux-file)");
         }
     }
     input.setup = std::move(setup);

@@ -5,6 +5,7 @@
 // computes one per row of a campaign file.
 
 #include "flux/flux_file.h"
+#include "flux_input.h"
 #include "gt/evaluation.h"
 #include "gt/test_setup.h"
 #include "report/utc_stamp.h"
@@ -27,8 +28,9 @@ struct GtEvaluation {
 
 struct EvaluationContext {
     // A flux file read once for many rows, used when the options name no flux.
-    const std::string* sharedFluxFile = nullptr;
-    std::optional<std::int64_t> testTimeUtc;      // for the age of the NOAA file
+    const FluxInput* sharedFluxFile = nullptr;
+    // The test's time: the flux's day and age (default: now).
+    std::optional<std::int64_t> testTimeUtc;
     std::optional<double> fluxUncertaintyPercent; // else the source's default
     // Called at the moment the form shows its low-elevation warning (before the flux
     // checks), so that the order of messages is the form's.
@@ -44,6 +46,7 @@ std::vector<float> ParseReadings(const std::string& text);
 // The form's checks of the report fields, converted into the setup.
 void ReadReportOptions(const GtOptions& options, TestSetup& setup);
 
+std::int64_t UtcNowSeconds();
 // The UTC stamp of this moment: the Cas-A year and the entries' UTC lines.
 UtcStamp UtcNow();
 

@@ -8,20 +8,9 @@
 namespace qlr {
 namespace {
 
-struct Station {
-    std::string_view name;
-    int columnOffset;
-};
-
-// Palehua's values stand in the seventh column (offset 63); the one at 52 is a second
-// Penticton column.
-constexpr std::array<Station, kStationCount> kStations = {{
-    {"Learmonth", 8},
-    {"San Vito", 19},
-    {"Sag Hill", 30},
-    {"Penticton", 41},
-    {"Palehua", 63},
-}};
+// Each observatory's column, in the order of kStationNames. Palehua's values stand in the
+// seventh column (offset 63); the one at 52 is a second Penticton column.
+constexpr std::array<int, kStationCount> kColumnOffsets = {8, 19, 30, 41, 63};
 
 // Frequency labels of the flux table, in the order of the flux arrays. The five-digit
 // label's values stand one character further right.
@@ -120,14 +109,14 @@ std::optional<int> ColumnOffset(std::int32_t station) {
     if (station < 0 || station >= kStationCount) {
         return std::nullopt;
     }
-    return kStations[static_cast<std::size_t>(station)].columnOffset;
+    return kColumnOffsets[static_cast<std::size_t>(station)];
 }
 
 std::string_view StationName(std::int32_t station) {
     if (station < 0 || station >= kStationCount) {
         return {};
     }
-    return kStations[static_cast<std::size_t>(station)].name;
+    return kStationNames[static_cast<std::size_t>(station)];
 }
 
 FluxReading ParseFluxFile(std::string_view text, std::int32_t station) {

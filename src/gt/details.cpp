@@ -1,6 +1,7 @@
 #include "details.h"
 
 #include "c_format.h"
+#include "civil_time.h"
 #include "conversions.h"
 #include "flux_interval.h"
 
@@ -12,6 +13,36 @@ const char* SourceWord(std::int32_t source) {
 }
 
 } // namespace
+
+std::vector<std::string> FluxSourceLines(const Evaluation& e) {
+    std::vector<std::string> lines;
+    if (!e.input.fluxSource) {
+        return lines;
+    }
+    const FluxSource& source = *e.input.fluxSource;
+    const bool radio = source.dayNumber.has_value();
+    lines.push_back(std::string("Flux source = NOAA ") +
+                    (radio ? "solar radio data" : "current indices") + ", issued " + source.issued);
+    const char* station =
+        source.station >= 0 && source.station < kStationCount ? kStationNames[source.station] : "";
+    if (radio && source.observedUtc) {
+        lines.push_back("Flux day = " + DayText(*source.dayNumber) + ", " + station +
+                        ", observed " + UtcMinuteText(*source.observedUtc));
+    }
+    if (e.fluxAgeHours) {
+        lines.push_back(FormatC("Flux age = %.1f hours at the test", *e.fluxAgeHours));
+    }
+    if (e.observatoryFlux.size() > 1) {
+        std::string figures;
+        for (const ObservatoryAtFrequency& o : e.observatoryFlux) {
+            figures += (figures.empty() ? "" : ", ") + std::string(kStationNames[o.station]) +
+                       FormatC(" %.1f", o.fluxSfu);
+        }
+        lines.push_back(FormatC("Flux at %d MHz by observatory = ", e.input.setup.m_frequency) +
+                        figures + " sfu");
+    }
+    return lines;
+}
 
 std::string CalculationDetailsText(const Evaluation& e) {
     const TestSetup& setup = e.input.setup;
@@ -27,6 +58,9 @@ std::string CalculationDetailsText(const Evaluation& e) {
                      e.fluxLowSfu, pair.lowMHz, e.fluxHighSfu, pair.highMHz));
         if (!e.input.fluxFileTime.empty()) {
             line("NOAA file time =" + e.input.fluxFileTime);
+        }
+        for (const std::string& l : FluxSourceLines(e)) {
+            line(l);
         }
     }
     if (setup.m_source == kSourceCassA) {

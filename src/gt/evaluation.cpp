@@ -27,6 +27,36 @@ float Mean(const std::vector<float>& values) {
     return static_cast<float>(sum / static_cast<double>(values.size()));
 }
 
+// The flux's age and the observatories' agreement at the test frequency.
+void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
+    const EvaluationInput& input = e.input;
+    if (input.fluxSource && input.testTimeUtc) {
+        const FluxSource& source = *input.fluxSource;
+        const std::optional<std::int64_t> from =
+            source.observedUtc ? source.observedUtc : source.issuedUtc;
+        if (from) {
+            e.fluxAgeHours = static_cast<double>(*input.testTimeUtc - *from) / 3600.0;
+        }
+        context.fluxObservedUtc = source.observedUtc;
+    }
+    const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+    for (const ObservatoryFlux& o : input.observatories) {
+        const std::int32_t low = o.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
+        const std::int32_t high = o.fluxSfu[static_cast<std::size_t>(pair.highIndex)];
+        if (low > 0 && high > 0) {
+            e.observatoryFlux.push_back(
+                {o.station, InterpolateSolarFlux(input.setup.m_frequency, pair.lowMHz, pair.highMHz,
+                                                 low, high)});
+        }
+    }
+    if (e.observatoryFlux.size() > 1) {
+        const auto [low, high] =
+            std::minmax_element(e.observatoryFlux.begin(), e.observatoryFlux.end(),
+                                [](const auto& a, const auto& b) { return a.fluxSfu < b.fluxSfu; });
+        context.observatoryRangeSfu = std::pair{low->fluxSfu, high->fluxSfu};
+    }
+}
+
 } // namespace
 
 Evaluation Evaluate(EvaluationInput in) {
@@ -117,6 +147,7 @@ Evaluation Evaluate(EvaluationInput in) {
     }
     if (setup.m_source == kSourceSolar) {
         context.fluxFileTime = input.fluxFileTime;
+        JudgeFluxSource(e, context);
     }
     context.testTimeUtc = input.testTimeUtc;
     // The weakest reading is the one to warn about.

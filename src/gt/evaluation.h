@@ -8,6 +8,7 @@
 // Data flow: inputs -> Evaluate -> flux pair, result and steps, stored G/T, flags,
 // published model, warnings, uncertainty.
 
+#include "flux_source.h"
 #include "gt_result.h"
 #include "judgement.h"
 #include "test_setup.h"
@@ -35,6 +36,9 @@ struct EvaluationInput {
     std::optional<double> sourceFluxPercent;
     std::string fluxFileTime;                // NOAA's issue time, "" when typed
     std::optional<std::int64_t> testTimeUtc; // seconds since 1970, for the flux's age
+    std::optional<FluxSource> fluxSource;    // where the six values came from, if a file
+    // Every observatory's values of the same day, when the file has several.
+    std::vector<ObservatoryFlux> observatories;
 };
 
 enum class EvaluationError {
@@ -60,6 +64,10 @@ struct Evaluation {
     GtResult result;
     // The stored G/T: the one reading's, or the mean of the readings' G/T values (dB/K).
     float gt = 0.0f;
+    // Sun: hours from the flux's observation (or the file's issue) to the test, if known.
+    std::optional<double> fluxAgeHours;
+    // Sun: each observatory's flux at the test frequency, those that have the interval.
+    std::vector<ObservatoryAtFrequency> observatoryFlux;
     Judged judged;
 
     bool Ok() const { return error == EvaluationError::kNone; }

@@ -206,13 +206,28 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
                                    "the solar flux is extrapolated.",
                                    setup.m_frequency));
     }
-    if (setup.m_source == kSourceSolar && context.testTimeUtc) {
+    if (setup.m_source == kSourceSolar && context.testTimeUtc && context.fluxObservedUtc) {
+        const double hours =
+            static_cast<double>(*context.testTimeUtc - *context.fluxObservedUtc) / 3600.0;
+        if (std::fabs(hours) > 24.0) {
+            warnings.push_back(FormatC("The solar flux was observed %.1f hours %s the test (more "
+                                       "than 24 hours).",
+                                       std::fabs(hours), hours > 0 ? "before" : "after"));
+        }
+    } else if (setup.m_source == kSourceSolar && context.testTimeUtc) {
         const std::optional<std::int64_t> issued = NoaaIssueTime(context.fluxFileTime);
         if (issued && *context.testTimeUtc - *issued > 24 * 3600) {
             warnings.push_back(FormatC(
                 "The NOAA flux file was issued %.1f hours before the test (more than 24 hours).",
                 static_cast<double>(*context.testTimeUtc - *issued) / 3600.0));
         }
+    }
+    if (context.observatoryRangeSfu &&
+        context.observatoryRangeSfu->second > 1.10 * context.observatoryRangeSfu->first) {
+        const auto [low, high] = *context.observatoryRangeSfu;
+        warnings.push_back(FormatC("The observatories disagree: the flux at %d MHz ranges from "
+                                   "%.1f to %.1f sfu (%.0f %% apart, more than 10 %%).",
+                                   setup.m_frequency, low, high, (high / low - 1.0) * 100.0));
     }
     if (context.apertureCorrectionDb && *context.apertureCorrectionDb > 3.0) {
         warnings.push_back(FormatC("The aperture correction is %.2f dB (above 3 dB): the beam is "

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qlr {
@@ -62,6 +63,10 @@ struct JudgementContext {
     std::optional<double> publishedDifferenceDb; // Moon and Cas-A
     std::string fluxFileTime;                    // NOAA's " 2025 Dec 19 2234 UTC", if any
     std::optional<std::int64_t> testTimeUtc;     // seconds since 1970, if known
+    // A radio data file's observation time: the flux's age is counted from it.
+    std::optional<std::int64_t> fluxObservedUtc;
+    // Sun: the lowest and highest observatory flux at the test frequency, if several.
+    std::optional<std::pair<double, double>> observatoryRangeSfu;
 };
 
 // One short sentence each, with its numbers; none means nothing to say.

@@ -21,6 +21,9 @@ enum FluxStation : std::int32_t {
     kStationPalehua = 4,
 };
 inline constexpr int kStationCount = 5;
+// The observatories' names as NOAA's headings, the reports and the form write them.
+inline constexpr std::array<const char*, kStationCount> kStationNames = {
+    "Learmonth", "San Vito", "Sag Hill", "Penticton", "Palehua"};
 enum Polarization : std::uint8_t { kPolarizationRhcp = 0, kPolarizationLhcp = 1 };
 enum TransmitterState : std::int32_t {
     kTransmitterOn = 0,

@@ -285,7 +285,7 @@ TEST(CliFiles, ProblemsWithFilesAreOneLineAndStatusOne) {
 TEST(CliFlux, TextsAreWrittenWholeEvenWithAZeroByte) {
     const auto path =
         std::filesystem::temp_directory_path() / ("qlr_nul_" + std::to_string(::getpid()) + ".txt");
-    const char text[] = ":Product\n:Issued: x\n:Solar_Radio_Flux:\n 1415    1\0"
+    const char text[] = ":Product: indices\n:Issued: x\n:Solar_Radio_Flux:\n 1415    1\0"
                         "3\n";
     std::ofstream(path, std::ios::binary) << std::string(text, sizeof text - 1);
     const Outcome o = RunCli("flux " + path.string());
@@ -334,7 +334,7 @@ TEST(CliFlux, TextsKeepCarriageReturnsAndLatin1) {
                       ("qlr_cli_latin1_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream out(path, std::ios::binary);
-        out << ":Product\r\n:Issued: 15 D\xE9"
+        out << ":Product: indices\r\n:Issued: 15 D\xE9"
                "c\r\n 1415     72\n";
     }
     const nlohmann::json j = Json(RunCli("flux " + path.string() + " --json"));

@@ -2,6 +2,7 @@
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -176,6 +177,64 @@ TEST(Evaluate, TheWeakestReadingIsWarnedAbout) {
     ASSERT_FALSE(e.judged.warnings.empty());
     EXPECT_EQ(e.judged.warnings[0].rfind("The noise rise of 0.3 dB is below 0.5 dB", 0), 0u)
         << e.judged.warnings[0];
+}
+
+// Warnings that contain the given words.
+std::size_t Count(const Evaluation& e, const char* words) {
+    return static_cast<std::size_t>(
+        std::count_if(e.judged.warnings.begin(), e.judged.warnings.end(),
+                      [&](const std::string& w) { return w.find(words) != std::string::npos; }));
+}
+
+TEST(Evaluate, TheFluxIsAgedFromItsObservation) {
+    constexpr std::int64_t kObserved = 1'800'000'000;
+    const struct {
+        std::int64_t testTime;
+        double ageHours;
+        const char* warning; // nullptr: none
+    } rows[] = {
+        {kObserved + 2 * 3600, 2.0, nullptr},
+        {kObserved + 24 * 3600, 24.0, nullptr},
+        {kObserved + 30 * 3600, 30.0, "observed 30.0 hours before the test"},
+        {kObserved - 25 * 3600, -25.0, "observed 25.0 hours after the test"},
+    };
+    for (const auto& row : rows) {
+        EvaluationInput input = Input(kSourceSolar, 19.01f);
+        input.testTimeUtc = row.testTime;
+        // An issue time long after the observation: the age is the observation's.
+        input.fluxFileTime = "0245 UTC 16 Dec 2026";
+        input.fluxSource =
+            FluxSource{"solar-radio-data", "0245 UTC 16 Dec 2026", kObserved + 100 * 3600,
+                       kObserved / 86400,  kStationSanVito,        kObserved};
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.Ok());
+        ASSERT_TRUE(e.fluxAgeHours);
+        EXPECT_DOUBLE_EQ(*e.fluxAgeHours, row.ageHours);
+        EXPECT_EQ(Count(e, "hours"), row.warning ? 1u : 0u) << row.testTime;
+        if (row.warning) {
+            EXPECT_EQ(Count(e, row.warning), 1u) << e.judged.warnings.front();
+        }
+    }
+}
+
+TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
+    const struct {
+        std::int32_t sagHill1415;
+        std::int32_t sagHill2695;
+        bool warned;
+    } rows[] = {{100, 120, false}, {109, 131, false}, {115, 140, true}, {0, 140, false}};
+    for (const auto& row : rows) {
+        EvaluationInput input = Input(kSourceSolar, 19.01f);
+        input.observatories = {{kStationLearmonth, kFlux},
+                               {kStationSagHill, {row.sagHill1415, row.sagHill2695, 0, 0, 0, 0}}};
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.Ok());
+        // Only observatories with both values of the interval take part.
+        ASSERT_EQ(e.observatoryFlux.size(), row.sagHill1415 > 0 ? 2u : 1u);
+        EXPECT_DOUBLE_EQ(e.observatoryFlux[0].fluxSfu,
+                         InterpolateSolarFlux(2250, 1415, 2695, 100, 120));
+        EXPECT_EQ(Count(e, "observatories disagree"), row.warned ? 1u : 0u) << row.sagHill1415;
+    }
 }
 
 } // namespace

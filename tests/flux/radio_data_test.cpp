@@ -1,0 +1,248 @@
+#include "flux/flux_choice.h"
+#include "flux/flux_product.h"
+#include "flux/radio_data.h"
+#include "gt/civil_time.h"
+
+#include <cstring>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <string>
+
+namespace qlr {
+namespace {
+
+std::string ReadFixture(const char* name) {
+    std::ifstream in(std::string(QLR_FIXTURES) + "/noaa/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// From a buffer of exactly the text's size, so that a read past its end is caught by the
+// address sanitizer.
+RadioParse Parse(const std::string& text) {
+    const std::unique_ptr<char[]> exact(new char[text.size() ? text.size() : 1]);
+    std::memcpy(exact.get(), text.data(), text.size());
+    return ParseRadioData(std::string_view(exact.get(), text.size()));
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+constexpr std::int64_t Day(int y, unsigned m, unsigned d) {
+    return DaysFromCivil(y, m, d);
+}
+
+const std::string kSeven = ReadFixture("7day_rad-2026-12-16.txt");
+const std::string kCurrent = ReadFixture("curind-2025-12-19.txt");
+
+TEST(FluxProduct, EachFileIsRecognisedByItsProductLine) {
+    const struct {
+        std::string text;
+        FluxProduct product;
+    } rows[] = {
+        {kCurrent, FluxProduct::kCurrentIndices},
+        {kSeven, FluxProduct::kSolarRadioData},
+        {Replaced(kSeven, "7day_rad.txt", "45day_rad.txt"), FluxProduct::kSolarRadioData},
+        {"\xEF\xBB\xBF" + kSeven, FluxProduct::kSolarRadioData},
+        {":Product: Current Space Weather Indices curind.txt\r\n", FluxProduct::kCurrentIndices},
+        {":Product: 27-day Space Weather Outlook Table 27DO.txt\n", FluxProduct::kUnknown},
+        {"<html><body>Moved</body></html>\n:Solar_Radio_Flux:\n", FluxProduct::kUnknown},
+        {"", FluxProduct::kUnknown},
+        {"\n\n\n\n\n\n:Product: Solar Radio Data\n", FluxProduct::kUnknown}, // too far down
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(RecognizeFluxProduct(row.text), row.product) << row.text.substr(0, 60);
+    }
+}
+
+TEST(RadioData, ReadsHeadingsAndDaysOfTheFixture) {
+    const RadioParse parse = Parse(kSeven);
+    ASSERT_TRUE(parse.data) << parse.error;
+    const RadioData& data = *parse.data;
+    EXPECT_EQ(data.issued, "0245 UTC 16 Dec 2026");
+    EXPECT_EQ(data.issuedUtc, Day(2026, 12, 16) * 86400 + 2 * 3600 + 45 * 60);
+    ASSERT_EQ(data.columns.size(), 7u);
+    const struct {
+        const char* name;
+        std::int32_t station;
+        std::int32_t minutes;
+    } columns[] = {
+        {"Learmonth", kStationLearmonth, 5 * 60},  {"San Vito", kStationSanVito, 12 * 60},
+        {"Sag Hill", kStationSagHill, 17 * 60},    {"Penticton", kStationPenticton, 17 * 60},
+        {"Penticton", kStationPenticton, 20 * 60}, {"Penticton", kStationPenticton, 23 * 60},
+        {"Palehua", kStationPalehua, 23 * 60}};
+    for (std::size_t c = 0; c < 7; ++c) {
+        EXPECT_EQ(data.columns[c].name, columns[c].name);
+        EXPECT_EQ(data.columns[c].station, columns[c].station) << c;
+        EXPECT_EQ(data.columns[c].observedMinutes, columns[c].minutes) << c;
+    }
+    ASSERT_EQ(data.days.size(), 7u);
+    EXPECT_EQ(data.days.front().dayNumber, Day(2026, 12, 9));
+    EXPECT_EQ(data.days.back().dayNumber, Day(2026, 12, 15));
+    // San Vito on the first day: 76, 93, no 2800, 148, 236, 561.
+    const std::array<std::int32_t, kFluxCount> sanVito = {76, 93, -1, 148, 236, 561};
+    EXPECT_EQ(data.days.front().values[1], sanVito);
+    EXPECT_EQ(data.days.front().values[3][2], 123); // 2800 MHz: Penticton only
+    EXPECT_EQ(StationColumn(data, kStationPenticton), 3);
+    EXPECT_EQ(StationColumn(data, kStationPalehua), 6);
+}
+
+TEST(RadioData, ToleratesWhatRealFilesDo) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t days;
+    } rows[] = {
+        {"CRLF", Replaced(Replaced(kSeven, "\n", "\r\n"), "\n2026 Dec 10\n", "\r\n2026 Dec 10\r\n"),
+         7},
+        {"a day with one digit", Replaced(kSeven, "2026 Dec 09", "2026 Dec 9"), 7},
+        {"trailing blanks", Replaced(kSeven, " 572\n", " 572   \t\n"), 7},
+        {"the last block missing", kSeven.substr(0, kSeven.find("\n\n\n2026 Dec 15")), 6},
+        {"a date without rows at the end",
+         kSeven.substr(0, kSeven.find("   245", kSeven.find("2026 Dec 15"))), 7},
+    };
+    for (const auto& row : rows) {
+        const RadioParse parse = Parse(row.text);
+        ASSERT_TRUE(parse.data) << row.what << ": " << parse.error;
+        EXPECT_EQ(parse.data->days.size(), row.days) << row.what;
+        EXPECT_EQ(parse.data->days.front().values[1][0], 76) << row.what;
+    }
+    // The whole text turned into CRLF reads the same.
+    std::string crlf;
+    for (const char c : kSeven) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const RadioParse parse = Parse(crlf);
+    ASSERT_TRUE(parse.data) << parse.error;
+    EXPECT_EQ(parse.data->days.back().values[0], Parse(kSeven).data->days.back().values[0]);
+}
+
+TEST(RadioData, RefusesRatherThanGuesses) {
+    const struct {
+        const char* what;
+        std::string text;
+        const char* error;
+    } rows[] = {
+        {"a row with a value missing",
+         Replaced(kSeven, "  2695       93        93", "  2695       93"),
+         "7 values where 8 are expected"},
+        {"a row with a value too many", Replaced(kSeven, "   245       21", "   245   1   21"),
+         "9 values where 8 are expected"},
+        {"no headings", Replaced(kSeven, "#  Freq", "#  Frequency"), "no observatory headings"},
+        {"headings that disagree", Replaced(kSeven, "      2300\n#---", "\n#---"), "headings"},
+        {"a bad date", Replaced(kSeven, "2026 Dec 09", "2026 Dec 32"), "not a date"},
+        {"a value that is not a number", Replaced(kSeven, "   93        93", "   93        9x"),
+         "not a date or a row"},
+    };
+    for (const auto& row : rows) {
+        const RadioParse parse = Parse(row.text);
+        EXPECT_FALSE(parse.data) << row.what;
+        EXPECT_NE(parse.error.find(row.error), std::string::npos)
+            << row.what << ": " << parse.error;
+        EXPECT_EQ(parse.error.find('\n'), std::string::npos) << parse.error;
+    }
+}
+
+TEST(RadioData, TheNewestIssueWinsForADay) {
+    const RadioData older = *Parse(kSeven).data;
+    const RadioData newer = *Parse(ReadFixture("7day_rad-2026-12-17.txt")).data;
+    for (const auto& order : {std::vector{older, newer}, std::vector{newer, older}}) {
+        const std::optional<RadioData> merged = MergeRadioData(order);
+        ASSERT_TRUE(merged);
+        EXPECT_EQ(merged->issued, "0245 UTC 17 Dec 2026");
+        ASSERT_EQ(merged->days.size(), 8u); // Dec 9 from the older, to Dec 16
+        EXPECT_EQ(merged->days.front().dayNumber, Day(2026, 12, 9));
+        const RadioDay& dec15 = merged->days[6];
+        EXPECT_EQ(dec15.dayNumber, Day(2026, 12, 15));
+        EXPECT_EQ(older.days[6].values[6][0], -1); // Palehua reported late
+        EXPECT_GT(dec15.values[6][0], 0);
+    }
+}
+
+TEST(FluxChoice, TheDayAndTheObservatoryOfTheTest) {
+    const std::int64_t dec14 = Day(2026, 12, 14) * 86400;
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> day;
+        std::int32_t station;
+        std::int64_t testTime;
+        std::int32_t frequency;
+        std::int32_t expectStation;
+        const char* observed;
+        std::int32_t first; // the value at 1415 MHz
+    } rows[] = {
+        {"the test's day, chosen station", std::nullopt, kStationSanVito, dec14 + 14 * 3600, 2250,
+         kStationSanVito, "2026-12-14T12:00Z", 79},
+        {"a day on request", Day(2026, 12, 10), kStationLearmonth, dec14, 2250, kStationLearmonth,
+         "2026-12-10T05:00Z", 77},
+        {"nearest at 13:00: San Vito", std::nullopt, kNearestStation, dec14 + 13 * 3600, 2250,
+         kStationSanVito, "2026-12-14T12:00Z", 79},
+        {"nearest at 22:00: Palehua", std::nullopt, kNearestStation, dec14 + 22 * 3600, 2250,
+         kStationPalehua, "2026-12-14T23:00Z", 81},
+        {"a tie at 17:00 goes to Sag Hill", std::nullopt, kNearestStation, dec14 + 17 * 3600, 2250,
+         kStationSagHill, "2026-12-14T17:00Z", 80},
+        {"nearest skips Learmonth without data", Day(2026, 12, 12), kNearestStation,
+         Day(2026, 12, 12) * 86400 + 4 * 3600, 2250, kStationSanVito, "2026-12-12T12:00Z", 78},
+    };
+    const RadioData data = *Parse(kSeven).data;
+    for (const auto& row : rows) {
+        const FluxChoice choice =
+            ChooseRadioFlux(data, row.day, row.station, row.testTime, row.frequency);
+        ASSERT_EQ(choice.error, "") << row.what;
+        EXPECT_EQ(choice.source.product, "solar-radio-data");
+        EXPECT_EQ(choice.source.station, row.expectStation) << row.what;
+        ASSERT_TRUE(choice.source.observedUtc);
+        EXPECT_EQ(UtcMinuteText(*choice.source.observedUtc), row.observed) << row.what;
+        EXPECT_EQ(choice.entries[0].value, row.first) << row.what;
+        EXPECT_EQ(choice.entries[0].text, std::to_string(row.first));
+        EXPECT_FALSE(choice.entries[2].found || row.expectStation == kStationPenticton);
+        EXPECT_EQ(choice.entries[2].text, "no data");
+    }
+}
+
+TEST(FluxChoice, SaysWhyNoValuesWereChosen) {
+    const RadioData data = *Parse(kSeven).data;
+    const std::int64_t now = Day(2026, 12, 16) * 86400 + 14 * 3600;
+    EXPECT_EQ(ChooseRadioFlux(data, std::nullopt, kStationSanVito, now, 2250).error,
+              "no flux for 2026-12-16 in the file (it holds 2026-12-09 to 2026-12-15)");
+    EXPECT_EQ(ChooseRadioFlux(data, Day(2026, 12, 11), kNearestStation, now, 2250).error,
+              "no observatory has both values at 1415 and 2695 MHz on 2026-12-11");
+    // A chosen observatory without values is chosen: the evaluation then says what is missing.
+    const FluxChoice empty = ChooseRadioFlux(data, Day(2026, 12, 11), kStationSanVito, now, 2250);
+    EXPECT_EQ(empty.error, "");
+    EXPECT_FALSE(empty.entries[0].found);
+    EXPECT_EQ(ChooseFlux("hello\n", std::nullopt, kStationSanVito, now, 2250).error,
+              "not a NOAA current-indices or solar radio data file");
+    EXPECT_NE(ChooseFlux(kCurrent, std::nullopt, kNearestStation, now, 2250).error, "");
+}
+
+TEST(FluxChoice, ACurrentIndicesFileReadsAsEver) {
+    const FluxChoice choice = ChooseFlux(kCurrent, std::nullopt, kStationSanVito, 0, 2250);
+    ASSERT_EQ(choice.error, "");
+    const FluxReading reading = ParseFluxFile(kCurrent, kStationSanVito);
+    for (std::size_t i = 0; i < kFluxCount; ++i) {
+        EXPECT_EQ(choice.entries[i].text, reading.entries[i].text);
+    }
+    EXPECT_EQ(choice.fluxFileTime, reading.timeStamp);
+    EXPECT_EQ(choice.source.product, "current-indices");
+    EXPECT_EQ(choice.source.issued, "2025 Dec 19 2234 UTC");
+    EXPECT_FALSE(choice.source.observedUtc);
+}
+
+TEST(DayText, RoundTripsAndRefusesNonDates) {
+    EXPECT_EQ(DayText(Day(2026, 12, 16)), "2026-12-16");
+    EXPECT_EQ(ParseDayText("2026-12-16"), Day(2026, 12, 16));
+    EXPECT_EQ(ParseDayText("2024-02-29"), Day(2024, 2, 29));
+    for (const char* bad :
+         {"2026-02-29", "2026-13-01", "2026-1-01", "16.12.2026", "", "2026-12-16x"}) {
+        EXPECT_FALSE(ParseDayText(bad)) << bad;
+    }
+    EXPECT_EQ(UtcMinuteText(Day(2026, 12, 16) * 86400 + 23 * 3600 + 59 * 60), "2026-12-16T23:59Z");
+}
+
+} // namespace
+} // namespace qlr
