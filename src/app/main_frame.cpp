@@ -76,6 +76,8 @@ void CMainFrame::CreateMenus() {
     m_spectrum = item(view, shell::kMenuSpectrum, shell::kPromptSpectrum);
     m_reportChart = item(view, shell::kMenuReportChart, shell::kPromptReportChart);
     m_reportFileChart = item(view, shell::kMenuReportFileChart, shell::kPromptReportFileChart);
+    m_recentFlux = item(view, shell::kMenuRecentFlux, shell::kPromptRecentFlux);
+    m_recentFlux->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     QMenu* tools = menuBar()->addMenu(QString::fromLatin1(shell::kMenuTools));
     m_measure = item(tools, shell::kMenuMeasure, shell::kPromptMeasure);
     m_measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));

@@ -40,6 +40,7 @@ public:
     QAction* m_spectrum = nullptr;
     QAction* m_reportChart = nullptr;
     QAction* m_reportFileChart = nullptr;
+    QAction* m_recentFlux = nullptr;
     QAction* m_new = nullptr;
     QAction* m_save = nullptr;
 

@@ -9,6 +9,8 @@
 #include "noaa_dlg.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "platform/settings.h"
+#include "recent_flux_dlg.h"
 #include "shell_strings.h"
 
 #include <QApplication>
@@ -20,7 +22,9 @@ void SetSettingsLocation() {
     QCoreApplication::setApplicationName(QString::fromLatin1(shell::kAppTitle));
 }
 
-CQLRApp::CQLRApp(const ViewServices& services) : m_services(services) {}
+CQLRApp::CQLRApp(const ViewServices& services) : m_services(services) {
+    m_radioDownloader.SetUrlSource(&platform::settings::NoaaRadioUrl);
+}
 
 // Here, where CDetailsWindow is a complete type.
 CQLRApp::~CQLRApp() = default;
@@ -35,6 +39,8 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
     connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
     connect(m_frame->m_measure, &QAction::triggered, this, &CQLRApp::OnMeasureNoiseRise);
+    connect(m_frame->m_recentFlux, &QAction::triggered, this, &CQLRApp::OnViewRecentFlux);
+    m_radioDownloader.SetParent(m_frame.get());
     connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
     connect(m_frame->m_reportChart, &QAction::triggered, this, &CQLRApp::OnViewReportChart);
     connect(m_frame->m_reportFileChart, &QAction::triggered, this, &CQLRApp::OnViewReportFileChart);
@@ -130,6 +136,14 @@ void CQLRApp::OnMeasureNoiseRise() {
     m_measureDlg = std::make_unique<CMeasureDlg>(m_services.messages, m_frame.get());
     connect(m_measureDlg.get(), &CMeasureDlg::used, m_view, &CQLRView::UseMeasuredNoiseRise);
     m_measureDlg->open();
+}
+
+void CQLRApp::OnViewRecentFlux() {
+    m_recentFluxDlg = std::make_unique<CRecentFluxDlg>(
+        m_radioDownloader, m_services.messages, m_services.clock,
+        [this] { return m_view->m_test.m_frequency; }, m_frame.get());
+    connect(m_recentFluxDlg.get(), &CRecentFluxDlg::used, m_view, &CQLRView::UseRadioFlux);
+    m_recentFluxDlg->open();
 }
 
 void CQLRApp::OnViewNoaaFile() {

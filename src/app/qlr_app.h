@@ -5,6 +5,7 @@
 
 #include "form/qlr_view.h"
 #include "main_frame.h"
+#include "platform/qt_downloader.h"
 #include "qlr_doc.h"
 
 #include <QObject>
@@ -17,6 +18,7 @@ namespace qlr {
 class Clock;
 class CDetailsWindow;
 class CMeasureDlg;
+class CRecentFluxDlg;
 namespace charts {
 class FluxSpectrumWindow;
 class ReportChartWindow;
@@ -48,6 +50,8 @@ public:
     void OnViewReportFileChart();
     // Opens the dialog that reads the noise rise from an instrument.
     void OnMeasureNoiseRise();
+    // Opens NOAA's flux of recent days (solar radio data).
+    void OnViewRecentFlux();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
@@ -55,6 +59,7 @@ public:
     charts::FluxSpectrumWindow* SpectrumWindow() const { return m_spectrum.get(); }
     charts::ReportChartWindow* ReportChart() const { return m_reportChart.get(); }
     CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
+    CRecentFluxDlg* RecentFluxDialog() const { return m_recentFluxDlg.get(); }
 
 private:
     void ShowReportChart(const QString& path);
@@ -65,6 +70,9 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;
     std::unique_ptr<CMeasureDlg> m_measureDlg;
+    std::unique_ptr<CRecentFluxDlg> m_recentFluxDlg;
+    // The recent days come from their own address (setting noaa/radio_data_url).
+    platform::QtDownloader m_radioDownloader;
     std::unique_ptr<CDetailsWindow> m_details;
     std::unique_ptr<charts::FluxSpectrumWindow> m_spectrum;
     std::unique_ptr<charts::ReportChartWindow> m_reportChart;

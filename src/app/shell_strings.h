@@ -17,6 +17,7 @@ inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
 inline constexpr char kMenuReportChart[] = "G/T chart of the open &report";
 inline constexpr char kMenuReportFileChart[] = "G/T chart of a report &file...";
+inline constexpr char kMenuRecentFlux[] = "Solar flux of &recent days";
 inline constexpr char kMenuTools[] = "&Tools";
 inline constexpr char kMenuMeasure[] = "&Measure noise rise...";
 inline constexpr char kMenuHelp[] = "&Help";
@@ -39,6 +40,9 @@ inline constexpr char kPromptReportFileChart[] =
 inline constexpr char kPromptDetails[] =
     "Show the steps, the published model, the warnings and the uncertainty of the last "
     "calculation\nDetails";
+inline constexpr char kPromptRecentFlux[] =
+    "Show NOAA's solar flux of the last days by observatory and use a day's values\nRecent "
+    "flux";
 inline constexpr char kPromptMeasure[] =
     "Read the noise on cold sky and on the source from a spectrum analyser or power meter\n"
     "Measure";

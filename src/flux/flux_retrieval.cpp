@@ -1,6 +1,9 @@
 #include "flux_retrieval.h"
 
 #include "file_io.h"
+#include "flux_product.h"
+#include "gt/civil_time.h"
+#include "gt/judgement.h"
 
 namespace qlr {
 namespace {
@@ -8,12 +11,10 @@ namespace {
 // Which flux entries (by index) set which m_fluxPresent flag; 2800 and 15400 MHz have none.
 constexpr std::array<std::size_t, 4> kPresentIndex = {0, 1, 3, 4};
 
-constexpr std::string_view kFluxSectionMark = ":Solar_Radio_Flux:";
-
 } // namespace
 
 bool FluxRetrieval::IsCurrentIndicesFile(std::string_view bytes) {
-    return bytes.find(kFluxSectionMark) != std::string_view::npos;
+    return RecognizeFluxProduct(bytes) == FluxProduct::kCurrentIndices;
 }
 
 namespace {
@@ -61,8 +62,25 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
         outcome.result = Result::FileMissing;
         return outcome;
     }
+    if (!IsCurrentIndicesFile(*bytes)) {
+        // Never read through the column windows: another product gives wrong numbers.
+        outcome.result = Result::NotCurrent;
+        outcome.reason =
+            file.filename().string() + (RecognizeFluxProduct(*bytes) == FluxProduct::kSolarRadioData
+                                            ? std::string(msg::kRadioDataInstead)
+                                            : ": " + std::string(msg::kNotAFluxFile));
+        return outcome;
+    }
     const FluxReading reading = ParseFluxFile(*bytes, setup.m_station);
     m_lastParsed = *bytes;
+    m_lastRadioDay.reset();
+    m_fluxSource = FluxSource{std::string(FluxProductName(FluxProduct::kCurrentIndices)),
+                              reading.timeStamp,
+                              NoaaIssueTime(reading.timeStamp),
+                              std::nullopt,
+                              setup.m_station,
+                              std::nullopt};
+    m_observatories.clear();
     m_fluxFileTime = reading.timeStamp;
     outcome.statusLine = msg::kFluxTimeStampPrefix + reading.timeStamp + "  ";
     for (std::size_t i = 0; i < kFluxCount; ++i) {
@@ -83,6 +101,24 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
     }
     outcome.result = Result::Parsed;
     return outcome;
+}
+
+std::string FluxRetrieval::UseRadioValues(const FluxChoice& choice, const std::string& fileText,
+                                          TestSetup& setup, ComputationState& state) {
+    for (std::size_t i = 0; i < kFluxCount; ++i) {
+        setup.m_fluxText[i] = choice.entries[i].text;
+        state.m_fluxValue[i] = choice.entries[i].value;
+    }
+    setup.m_station = choice.source.station;
+    m_fluxFileTime = choice.fluxFileTime;
+    m_fluxSource = choice.source;
+    m_observatories = choice.observatories;
+    m_lastParsed = fileText;
+    m_lastRadioDay = choice.source.dayNumber;
+    return "Solar flux of " + DayText(*choice.source.dayNumber) + ", " +
+           StationName(choice.source.station).data() + " (observed " +
+           UtcMinuteText(*choice.source.observedUtc) + ", NOAA solar radio data issued " +
+           choice.source.issued + ")  ";
 }
 
 } // namespace qlr

@@ -5,6 +5,7 @@
 // last parsed file in which the main values were all found.
 
 #include "downloader.h"
+#include "flux_choice.h"
 #include "flux_file.h"
 #include "gt/test_setup.h"
 
@@ -29,6 +30,9 @@ inline constexpr char kCantFindPrevious[] = "Can't find the previous Flux file";
 inline constexpr char kFluxNotUpdated[] = "Solar flux not updated: ";
 // Download reasons decided here rather than by the downloader.
 inline constexpr char kNotCurrentIndices[] = "not a current-indices file";
+// A kept file that holds the other product: where to open it instead.
+inline constexpr char kRadioDataInstead[] =
+    " holds NOAA solar radio data: open it with View > Solar flux of recent days";
 inline constexpr char kCouldNotBeWritten[] = " could not be written: ";
 } // namespace msg
 
@@ -38,6 +42,7 @@ public:
         Parsed,         // fields filled; post statusLine and show the form
         DownloadFailed, // show kCantReachNoaa, then show the form
         FileMissing,    // show kCantFindPrevious; the form is not shown again
+        NotCurrent,     // the file is of another product: show reason; the form stays
     };
 
     struct Outcome {
@@ -67,8 +72,19 @@ public:
     // setup.m_station, fill setup.m_fluxText and state.m_fluxValue, keep the copy.
     Outcome RetrieveSolarFlux(TestSetup& setup, ComputationState& state);
 
-    // The bytes of the file the last run parsed (empty before one): the spectrum shows it.
+    // The bytes of the file the last run parsed (empty before one): the spectrum shows it,
+    // for the day of radio data the values came from.
     const std::string& LastParsedText() const { return m_lastParsed; }
+    std::optional<std::int64_t> LastRadioDay() const { return m_lastRadioDay; }
+
+    // "Use these values" of the recent days: the chosen day's values go into the fields as
+    // a station click puts them there. The line for the status log.
+    std::string UseRadioValues(const FluxChoice& choice, const std::string& fileText,
+                               TestSetup& setup, ComputationState& state);
+
+    // Where the values in the fields came from, and the other observatories of that day.
+    std::optional<FluxSource> m_fluxSource;
+    std::vector<ObservatoryFlux> m_observatories;
 
     std::string m_fluxFileTime;
     bool m_fluxDownloaded = false;
@@ -79,6 +95,7 @@ private:
     Downloader& m_downloader;
     std::filesystem::path m_folder;
     std::string m_lastParsed;
+    std::optional<std::int64_t> m_lastRadioDay;
 };
 
 } // namespace qlr

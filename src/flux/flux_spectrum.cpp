@@ -1,16 +1,42 @@
 #include "flux_spectrum.h"
 
+#include "flux_choice.h"
+#include "flux_product.h"
+#include "gt/civil_time.h"
+#include "gt/conversions.h"
 #include "gt/test_setup.h"
 
 namespace qlr {
 
 FluxSpectrum BuildFluxSpectrum(std::string_view fileText, std::int32_t selectedStation,
-                               const std::optional<SolarSegment>& segment) {
+                               const std::optional<SolarSegment>& segment,
+                               std::optional<std::int64_t> radioDay) {
     FluxSpectrum spectrum;
     spectrum.selected = selectedStation;
+    const FluxProduct product = RecognizeFluxProduct(fileText);
+    std::optional<RadioData> radio;
+    const RadioDay* day = nullptr;
+    if (product == FluxProduct::kSolarRadioData) {
+        radio = ParseRadioData(fileText).data;
+        for (const RadioDay& d : radio ? radio->days : std::vector<RadioDay>{}) {
+            if (!radioDay || d.dayNumber == *radioDay) {
+                day = &d; // the asked day, else the latest
+            }
+        }
+    }
     for (std::int32_t s = 0; s < kStationCount; ++s) {
-        const FluxReading reading = ParseFluxFile(fileText, s);
-        spectrum.timeStamp = reading.timeStamp;
+        FluxReading reading;
+        if (product == FluxProduct::kCurrentIndices) {
+            reading = ParseFluxFile(fileText, s);
+        } else if (day && StationColumn(*radio, s) >= 0) {
+            reading.timeStamp = radio->issued + ", " + DayText(day->dayNumber);
+            reading.entries = RadioEntries(*radio, *day, StationColumn(*radio, s));
+        } else {
+            reading.entries.fill(FluxEntry{kNoData, 0, false});
+        }
+        if (s == 0 || !reading.timeStamp.empty()) {
+            spectrum.timeStamp = reading.timeStamp;
+        }
         StationSpectrum& station = spectrum.stations[static_cast<std::size_t>(s)];
         station.station = s;
         station.name = std::string(StationName(s));

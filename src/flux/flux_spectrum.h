@@ -43,7 +43,10 @@ struct FluxSpectrum {
     std::optional<SpectrumPoint> marker; // the test frequency and the interpolated flux
 };
 
+// From a NOAA file of either product: a current-indices file's one table, or a radio data
+// file's day (by default its latest). A file of another kind shows nothing.
 FluxSpectrum BuildFluxSpectrum(std::string_view fileText, std::int32_t selectedStation,
-                               const std::optional<SolarSegment>& segment);
+                               const std::optional<SolarSegment>& segment,
+                               std::optional<std::int64_t> radioDay = std::nullopt);
 
 } // namespace qlr

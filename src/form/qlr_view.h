@@ -84,6 +84,9 @@ public:
     void OnPalehua();
     // Fills the flux fields from NOAA's file (downloading it when needed).
     void RetrieveSolarFlux();
+    // Fills the flux fields with a day's values of NOAA's solar radio data, as a station
+    // click fills them from the current file.
+    void UseRadioFlux(const FluxChoice& choice, const std::string& fileText);
     void OnOpenPreviousTestReport();
     void OnAddTestToReport();
     void OnCloseOutTestReport();

@@ -25,6 +25,8 @@ void CQLRView::OnCalculateGt() {
     input.sourceFluxPercent =
         platform::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
     input.fluxFileTime = m_flux.m_fluxFileTime;
+    input.fluxSource = m_flux.m_fluxSource;
+    input.observatories = m_flux.m_observatories;
     input.testTimeUtc = m_clock.NowUtcSeconds();
     if (!m_measuredReadings.empty() && m_test.m_noiseDelta == m_measuredDelta) {
         input.uncertaintyDeltasDb = m_measuredReadings;
@@ -72,7 +74,8 @@ std::string CQLRView::CalculationDetails() const {
 }
 
 FluxSpectrum CQLRView::CurrentFluxSpectrum() const {
-    return BuildFluxSpectrum(m_flux.LastParsedText(), m_test.m_station, m_lastSolarSegment);
+    return BuildFluxSpectrum(m_flux.LastParsedText(), m_test.m_station, m_lastSolarSegment,
+                             m_flux.LastRadioDay());
 }
 
 // Yellow behind the two flux fields of the interval, white behind the others.

@@ -25,6 +25,12 @@ void CQLRView::RetrieveSolarFlux() {
                         outcome.reason);
         UpdateData(false);
         return;
+    case FluxRetrieval::Result::NotCurrent:
+        m_stamp.UpdateUtcStamp(m_clock);
+        PostStatus(msg::kFluxNotUpdated + outcome.reason + " ");
+        m_messages.Show(outcome.reason, platform::MbButtons::Ok, platform::MbIcon::Warning);
+        UpdateData(false);
+        return;
     case FluxRetrieval::Result::FileMissing:
         m_messages.Show(msg::kCantFindPrevious, platform::MbButtons::Ok);
         return; // the form is not shown again
@@ -51,6 +57,15 @@ void CQLRView::OnUsePreviousFluxFile() {
     m_flux.PreparePrevious();
     RetrieveSolarFlux();
     UpdateData(false);
+}
+
+void CQLRView::UseRadioFlux(const FluxChoice& choice, const std::string& fileText) {
+    UpdateData(true);
+    const std::string line = m_flux.UseRadioValues(choice, fileText, m_test, m_calc);
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(line);
+    UpdateData(false);
+    emit fluxRetrieved();
 }
 
 // Each click re-reads the file for that observatory, also on the radio already checked.

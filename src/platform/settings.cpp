@@ -8,6 +8,12 @@ QString NoaaUrl() {
     return QSettings().value(kNoaaUrlKey, QString::fromLatin1(kNoaaUrlDefault)).toString();
 }
 
+QString NoaaRadioUrl() {
+    return QSettings()
+        .value(kNoaaRadioUrlKey, QString::fromLatin1(kNoaaRadioUrlDefault))
+        .toString();
+}
+
 SourceFluxUncertainty SourceFluxUncertaintySetting() {
     SourceFluxUncertainty uncertainty;
     const QSettings settings;

@@ -15,6 +15,10 @@ namespace qlr::platform::settings {
 inline constexpr char kNoaaUrlKey[] = "noaa/url";
 inline constexpr char kNoaaUrlDefault[] =
     "https://services.swpc.noaa.gov/text/current-space-weather-indices.txt";
+// The whole address of NOAA's solar radio data (the flux of the last seven days).
+inline constexpr char kNoaaRadioUrlKey[] = "noaa/radio_data_url";
+inline constexpr char kNoaaRadioUrlDefault[] =
+    "https://services.swpc.noaa.gov/text/solar_radio_flux.txt";
 // Seconds a download may take in all.
 inline constexpr char kNoaaTimeoutKey[] = "noaa/timeout_s";
 inline constexpr int kNoaaTimeoutDefault = 30;
@@ -53,6 +57,7 @@ InstrumentSettings Instrument();
 void SetInstrument(const InstrumentSettings& instrument);
 
 QString NoaaUrl();
+QString NoaaRadioUrl();
 SourceFluxUncertainty SourceFluxUncertaintySetting();
 QString ReportEditor();
 // The stored value, unchecked: see TimeoutSeconds.

@@ -71,7 +71,8 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(menus[1]->text(), "&View");
     EXPECT_EQ(Items(menus[1]->menu()),
               (QStringList{"Calculation &details", "Solar flux &spectrum",
-                           "G/T chart of the open &report", "G/T chart of a report &file..."}));
+                           "G/T chart of the open &report", "G/T chart of a report &file...",
+                           "Solar flux of &recent days"}));
     EXPECT_EQ(menus[2]->text(), "&Tools");
     EXPECT_EQ(Items(menus[2]->menu()), QStringList{"&Measure noise rise..."});
     EXPECT_EQ(menus[3]->text(), "&Help");

@@ -114,7 +114,7 @@ TEST(CliFluxDay, WhatCannotBeChosenIsRefusedInOneLine) {
     } rows[] = {
         {"flux " + other, 1, "not a NOAA current-indices or solar radio data file"},
         {"gt --source sun --delta 10 --flux-file " + other, 1, "not a NOAA current-indices"},
-        {"batch /dev/null --flux-file " + other, 1, "not a NOAA current-indices"},
+        {"batch " + current + " --flux-file " + other, 1, "not a NOAA current-indices"},
         {"gt --source sun --delta 10 --flux-file " + current + " --flux-day 2026-12-14", 2,
          "--flux-day: " + current + " is a current-indices file"},
         {"gt --source sun --delta 10 --flux-file " + current + " --station nearest", 2,
