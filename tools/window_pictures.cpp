@@ -3,26 +3,35 @@
 // a real display (Xvfb will do): tools/window_pictures.sh.
 
 #include "app/details_window.h"
+#include "app/recent_flux_dlg.h"
 #include "charts/flux_spectrum_window.h"
 #include "charts/report_chart_window.h"
+#include "flux/downloader.h"
 #include "flux/file_io.h"
 #include "gt/details.h"
 #include "gt/evaluation.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
+#include "report/clock.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: qlr_window_pictures NOAA_FILE REPORT_FILE OUT_FOLDER\n");
+    if (argc != 5) {
+        std::fprintf(stderr,
+                     "usage: qlr_window_pictures NOAA_FILE REPORT_FILE RADIO_DATA_FILE OUT_FOLDER\n");
         return 2;
     }
-    const QString out = QString::fromLocal8Bit(argv[3]);
+    const QString out = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
     qlr::platform::ScriptedFileDialogService files;
     qlr::platform::ScriptedMessageBoxService messages;
     const std::string noaa = qlr::ReadWholeFile(argv[1]).value_or(std::string());
@@ -77,5 +86,24 @@ int main(int argc, char** argv) {
     chart.show();
     QApplication::processEvents();
     chart.grab().save(out + QStringLiteral("/report-chart.png"));
+
+    // The recent days, from a kept noaaradio.txt; no download is made.
+    class NoDownload final : public qlr::Downloader {
+    public:
+        bool Download(std::string&, std::string& reason) override {
+            reason = "not in pictures";
+            return false;
+        }
+    } noDownload;
+    QTemporaryDir folder;
+    QFile::copy(QString::fromLocal8Bit(argv[3]), folder.filePath(QStringLiteral("noaaradio.txt")));
+    QDir::setCurrent(folder.path());
+    const qlr::SystemClock clock;
+    qlr::CRecentFluxDlg recent(noDownload, messages, clock, [] { return 2250; });
+    recent.Table()->selectRow(6);
+    recent.resize(900, 560);
+    recent.show();
+    QApplication::processEvents();
+    recent.grab().save(out + QStringLiteral("/recent-flux.png"));
     return 0;
 }
