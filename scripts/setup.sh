@@ -5,7 +5,7 @@
 qlr_packages=(
     cmake g++ ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev
-    ca-certificates clang-format locales fonts-dejavu-core
+    ca-certificates clang-format locales fonts-dejavu-core liberfa-dev
 )
 
 qlr_as_root() {

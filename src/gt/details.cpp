@@ -44,6 +44,38 @@ std::vector<std::string> FluxSourceLines(const Evaluation& e) {
     return lines;
 }
 
+std::vector<std::string> SkyLines(const Evaluation& e) {
+    std::vector<std::string> lines;
+    if (!e.input.sky) {
+        return lines;
+    }
+    const SkyFigures& sky = *e.input.sky;
+    lines.push_back(FormatC("Sky: azimuth %.2f deg, elevation %.2f deg (refracted %.2f deg)",
+                            sky.azimuthDeg, sky.elevationDeg, sky.elevationRefractedDeg));
+    if (e.input.setup.m_source == kSourceMoon) {
+        lines.push_back(FormatC("Moon: illuminated fraction %.4f, distance %.0f km, diameter "
+                                "%.4f deg",
+                                sky.moonFraction, sky.moonDistanceKm, sky.moonDiameterDeg));
+    }
+    if (e.input.setup.m_source != kSourceSolar) {
+        lines.push_back(FormatC("Sun separation = %.1f deg", sky.sunSeparationDeg));
+    }
+    if (!sky.computed.empty()) {
+        std::string which;
+        for (const std::string& c : sky.computed) {
+            which += (which.empty() ? "" : ", ") + c;
+        }
+        lines.push_back("From the sky: " + which);
+    }
+    if (e.moonDayDiameterGt) {
+        lines.push_back("G/T with the Moon's diameter on the day = " +
+                        ShowDecimal(*e.moonDayDiameterGt) + " dB/K" +
+                        FormatC(" (%+.2f dB)", static_cast<double>(*e.moonDayDiameterGt) -
+                                                   static_cast<double>(e.gt)));
+    }
+    return lines;
+}
+
 std::string CalculationDetailsText(const Evaluation& e) {
     const TestSetup& setup = e.input.setup;
     std::string text;
@@ -65,6 +97,9 @@ std::string CalculationDetailsText(const Evaluation& e) {
     }
     if (setup.m_source == kSourceCassA) {
         line(FormatC("Year = %d", e.input.year));
+    }
+    for (const std::string& l : SkyLines(e)) {
+        line(l);
     }
     line("");
     line("Steps");

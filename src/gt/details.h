@@ -15,6 +15,11 @@ namespace qlr {
 // observatory's flux at the test frequency when there are several.
 std::vector<std::string> FluxSourceLines(const Evaluation& evaluation);
 
+// The sky at the test, when known: the source's place, the Moon's phase, distance and
+// size, the Sun's separation, which inputs came from the sky, and the lunar figure with
+// the Moon's diameter on the day.
+std::vector<std::string> SkyLines(const Evaluation& evaluation);
+
 // Lines end with LF.
 std::string CalculationDetailsText(const Evaluation& evaluation);
 

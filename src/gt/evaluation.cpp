@@ -150,6 +150,21 @@ Evaluation Evaluate(EvaluationInput in) {
         JudgeFluxSource(e, context);
     }
     context.testTimeUtc = input.testTimeUtc;
+    if (input.sky) {
+        context.skyElevationDeg = input.sky->elevationDeg;
+        if (setup.m_source != kSourceSolar) {
+            context.sunSeparationDeg = input.sky->sunSeparationDeg;
+        }
+        if (setup.m_source == kSourceMoon && input.sky->moonDiameterDeg > 0) {
+            TestSetup one = setup;
+            std::vector<float> figures;
+            for (const float delta : deltas) {
+                one.m_noiseDelta = delta;
+                figures.push_back(ComputeLunarGt(one, input.sky->moonDiameterDeg).gt);
+            }
+            e.moonDayDiameterGt = figures.size() == 1 ? figures.front() : Mean(figures);
+        }
+    }
     // The weakest reading is the one to warn about.
     TestSetup weakest = setup;
     weakest.m_noiseDelta = *std::min_element(deltas.begin(), deltas.end());

@@ -11,6 +11,7 @@
 #include "flux_source.h"
 #include "gt_result.h"
 #include "judgement.h"
+#include "sky_figures.h"
 #include "test_setup.h"
 
 #include <array>
@@ -39,6 +40,7 @@ struct EvaluationInput {
     std::optional<FluxSource> fluxSource;    // where the six values came from, if a file
     // Every observatory's values of the same day, when the file has several.
     std::vector<ObservatoryFlux> observatories;
+    std::optional<SkyFigures> sky; // from the station and the test's time, when known
 };
 
 enum class EvaluationError {
@@ -68,6 +70,9 @@ struct Evaluation {
     std::optional<double> fluxAgeHours;
     // Sun: each observatory's flux at the test frequency, those that have the interval.
     std::vector<ObservatoryAtFrequency> observatoryFlux;
+    // Moon with the sky known: the figure with the Moon's diameter on the day instead of
+    // the classic 0.553 degrees (the figure above stays the classic one).
+    std::optional<float> moonDayDiameterGt;
     Judged judged;
 
     bool Ok() const { return error == EvaluationError::kNone; }

@@ -106,7 +106,7 @@ GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::
     return Finish(r, gt, antenna.beamFactor, Aperaturecorrection, Aperaturecorrection);
 }
 
-GtResult ComputeLunarGt(const TestSetup& setup) {
+GtResult ComputeLunarGt(const TestSetup& setup, double discDiameterDeg) {
     GtResult r;
     const Antenna antenna = AntennaOf(setup);
     const double f = setup.m_frequency;
@@ -117,7 +117,7 @@ GtResult ComputeLunarGt(const TestSetup& setup) {
 
     const double g = f * 0.001;
     const double HPBW = antenna.beamFactor * kSpeedOfLightLunarGHz / (D * g);
-    const double hpbw533 = kDiscDiameterDeg / HPBW;
+    const double hpbw533 = discDiameterDeg / HPBW;
     const double r2 = hpbw533 * hpbw533;
     const double A2 = 4.343 * std::sin(el * kDegToRad);
     const double Atmosphericatten = std::exp(antenna.oneWayAttenDb / A2);
@@ -135,7 +135,7 @@ GtResult ComputeLunarGt(const TestSetup& setup) {
     const double Psi = 43.83 / (1 - 0.0109 * g);
     const double Moontemp = T0 * (1 - T10 * std::cos((Theta - Psi) * kDegToRad));
 
-    const double gt = Sum - 10 * std::log10(Moontemp) - 20 * std::log10(kDiscDiameterDeg);
+    const double gt = Sum - 10 * std::log10(Moontemp) - 20 * std::log10(discDiameterDeg);
 
     r.steps.Add(Step::g, g);
     r.steps.Add(Step::HPBW, HPBW);

@@ -6,6 +6,7 @@
 // Nothing is range-checked: a zero elevation or delta gives inf or NaN, which is shown
 // as it comes out.
 
+#include "constants.h"
 #include "gt_result.h"
 #include "test_setup.h"
 
@@ -20,7 +21,9 @@ double InterpolateSolarFlux(double f, double fL, double fH, double SL, double SH
 // Solar G/T for the given flux interval (1..5) and its two flux values.
 GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::int32_t fluxLowSfu,
                         std::int32_t fluxHighSfu);
-GtResult ComputeLunarGt(const TestSetup& setup);
+// discDiameterDeg: the Moon's angular diameter; the classic figure uses 0.553 degrees.
+GtResult ComputeLunarGt(const TestSetup& setup,
+                        double discDiameterDeg = constants::kDiscDiameterDeg);
 GtResult ComputeCassAGt(const TestSetup& setup, std::int32_t year);
 
 // The same computations storing m_gt and m_beamFactor. SolarGt uses the current

@@ -222,6 +222,22 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
                 static_cast<double>(*context.testTimeUtc - *issued) / 3600.0));
         }
     }
+    if (context.skyElevationDeg && *context.skyElevationDeg < 0.0) {
+        warnings.push_back(FormatC("The source is below the horizon at the test time (elevation "
+                                   "%.1f degrees).",
+                                   *context.skyElevationDeg));
+    } else if (context.skyElevationDeg && *context.skyElevationDeg < 5.0) {
+        warnings.push_back(FormatC("The source stands %.1f degrees above the horizon at the test "
+                                   "time (below 5 degrees).",
+                                   *context.skyElevationDeg));
+    }
+    if (context.sunSeparationDeg && setup.m_source != kSourceSolar &&
+        *context.sunSeparationDeg < 5.0) {
+        warnings.push_back(FormatC("The Sun is %.1f degrees from %s (within 5 degrees): its noise "
+                                   "adds to the source's.",
+                                   *context.sunSeparationDeg,
+                                   setup.m_source == kSourceMoon ? "the Moon" : "Cas A"));
+    }
     if (context.observatoryRangeSfu &&
         context.observatoryRangeSfu->second > 1.10 * context.observatoryRangeSfu->first) {
         const auto [low, high] = *context.observatoryRangeSfu;

@@ -65,6 +65,9 @@ struct JudgementContext {
     std::optional<std::int64_t> testTimeUtc;     // seconds since 1970, if known
     // A radio data file's observation time: the flux's age is counted from it.
     std::optional<std::int64_t> fluxObservedUtc;
+    // The source's geometric elevation and the Sun's distance from it, from the sky.
+    std::optional<double> skyElevationDeg;
+    std::optional<double> sunSeparationDeg;
     // Sun: the lowest and highest observatory flux at the test frequency, if several.
     std::optional<std::pair<double, double>> observatoryRangeSfu;
 };

@@ -237,5 +237,52 @@ TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
     }
 }
 
+TEST(Evaluate, TheSkyWarnsAndGivesTheMoonsDiameterOnTheDay) {
+    const struct {
+        std::int32_t source;
+        double elevation;
+        double sunSeparation;
+        const char* warning; // nullptr: no sky warning
+    } rows[] = {
+        {kSourceMoon, 30.0, 90.0, nullptr},
+        {kSourceMoon, 4.2, 90.0, "stands 4.2 degrees above the horizon"},
+        {kSourceCassA, -3.0, 90.0, "below the horizon at the test time (elevation -3.0"},
+        {kSourceMoon, 30.0, 3.5, "The Sun is 3.5 degrees from the Moon"},
+        {kSourceCassA, 30.0, 4.9, "The Sun is 4.9 degrees from Cas A"},
+        {kSourceSolar, 30.0, 0.0, nullptr}, // the Sun is not warned about itself
+    };
+    for (const auto& row : rows) {
+        EvaluationInput input = Input(row.source, row.source == kSourceSolar ? 19.01f : 1.0f);
+        SkyFigures sky;
+        sky.elevationDeg = row.elevation;
+        sky.sunSeparationDeg = row.sunSeparation;
+        sky.moonDiameterDeg = 0.553;
+        input.sky = sky;
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.Ok());
+        const std::size_t skyWarnings = Count(e, "horizon") + Count(e, "The Sun is");
+        EXPECT_EQ(skyWarnings, row.warning ? 1u : 0u) << row.elevation;
+        if (row.warning) {
+            EXPECT_EQ(Count(e, row.warning), 1u) << e.judged.warnings.back();
+        }
+    }
+    // Perigee and apogee under a beam of 0.72 degrees: the nearer, wider Moon gives a lower
+    // figure, the farther one a higher; the classic figure stays what it was.
+    EvaluationInput moon = Input(kSourceMoon, 1.0f);
+    const float classic = Evaluate(moon).gt;
+    for (const double diameter : {0.5548, 0.4900, 0.5530}) {
+        SkyFigures sky;
+        sky.elevationDeg = 40;
+        sky.sunSeparationDeg = 90;
+        sky.moonDiameterDeg = diameter;
+        moon.sky = sky;
+        const Evaluation e = Evaluate(moon);
+        EXPECT_EQ(e.gt, classic);
+        ASSERT_TRUE(e.moonDayDiameterGt);
+        EXPECT_EQ(*e.moonDayDiameterGt, ComputeLunarGt(moon.setup, diameter).gt);
+        EXPECT_EQ(*e.moonDayDiameterGt > classic, diameter < 0.553) << diameter;
+    }
+}
+
 } // namespace
 } // namespace qlr

@@ -1,0 +1,246 @@
+#include "sky.h"
+
+#include "erfa_calls.h"
+#include "gt/civil_time.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qlr::sky {
+namespace {
+
+using erfa::Mat3;
+using erfa::Vec3;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegToRad = kPi / 180.0;
+constexpr double kRadToDeg = 180.0 / kPi;
+constexpr double kAuKm = 149597870.7;              // IAU 2012 Resolution B2
+constexpr double kAuPerDayInC = 173.1446326846693; // c in au/day (ERFA_DC)
+constexpr double kMoonRadiusKm = 1737.4;           // IAU/IAG mean radius
+// Cassiopeia A, J2000: 23h23m24s +58d48m54s.
+constexpr double kCassARaDeg = (23.0 + 23.0 / 60.0 + 24.0 / 3600.0) * 15.0;
+constexpr double kCassADecDeg = 58.0 + 48.0 / 60.0 + 54.0 / 3600.0;
+// A standard atmosphere at the station for the radio refraction: the figure is a guide.
+constexpr double kPressureHpa = 1013.25;
+constexpr double kTemperatureC = 15.0;
+constexpr double kHumidity = 0.5;
+constexpr double kRadioWavelengthUm = 1.0e5; // any wavelength over 100 um is radio
+
+Vec3 Times(const Mat3& m, const Vec3& v) {
+    Vec3 out{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
+    }
+    return out;
+}
+
+double Dot(const Vec3& a, const Vec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+double Norm(const Vec3& v) {
+    return std::sqrt(Dot(v, v));
+}
+
+Vec3 Scaled(const Vec3& v, double k) {
+    return {v[0] * k, v[1] * k, v[2] * k};
+}
+
+Vec3 Minus(const Vec3& a, const Vec3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+
+struct Moment {
+    double tt1 = 0, tt2 = 0, ut1 = 0, ut2 = 0;
+};
+
+std::optional<Moment> MomentOf(double utcSeconds) {
+    const double days = std::floor(utcSeconds / 86400.0);
+    const CivilDate date = CivilFromDays(static_cast<std::int64_t>(days));
+    double rest = utcSeconds - days * 86400.0;
+    const int hour = static_cast<int>(rest / 3600.0);
+    rest -= hour * 3600.0;
+    const int minute = static_cast<int>(rest / 60.0);
+    rest -= minute * 60.0;
+    Moment m;
+    if (!erfa::UtcToTtAndUt1(static_cast<int>(date.year), static_cast<int>(date.month),
+                             static_cast<int>(date.day), hour, minute, rest, m.tt1, m.tt2, m.ut1,
+                             m.ut2)) {
+        return std::nullopt;
+    }
+    return m;
+}
+
+// Geocentric positions in GCRS axes, km: the Sun with the aberration of the Earth's motion,
+// the Moon geometric, Cas A as a unit direction (its distance does not matter).
+struct Geocentric {
+    Vec3 sun;
+    Vec3 moon;
+    Vec3 cassA;
+};
+
+Geocentric GeocentricAt(double tt1, double tt2) {
+    Vec3 earth{};
+    Vec3 velocity{};
+    erfa::Earth(tt1, tt2, earth, velocity);
+    const Vec3 sunGeometric = Scaled(earth, -1.0);
+    const double sunAu = Norm(sunGeometric);
+    const Vec3 sunApparent = erfa::Aberration(Scaled(sunGeometric, 1.0 / sunAu),
+                                              Scaled(velocity, 1.0 / kAuPerDayInC), sunAu);
+    const double ra = kCassARaDeg * kDegToRad;
+    const double dec = kCassADecDeg * kDegToRad;
+    return {Scaled(sunApparent, sunAu * kAuKm),
+            Scaled(erfa::Moon(tt1, tt2), kAuKm),
+            {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)}};
+}
+
+// Refraction for a geometric elevation, with the A tan z + B tan^3 z model kept finite
+// near the horizon as ERFA's own observed-place routine keeps it.
+double Refracted(double elevationRad) {
+    static const auto constants = [] {
+        std::array<double, 2> ab{};
+        erfa::RefractionConstants(kPressureHpa, kTemperatureC, kHumidity, kRadioWavelengthUm, ab[0],
+                                  ab[1]);
+        return ab;
+    }();
+    constexpr double kMinSine = 0.05; // about 3 degrees
+    const double sine = std::max(std::sin(elevationRad), kMinSine);
+    const double cosine = std::cos(elevationRad);
+    const double tz = cosine / sine;
+    const double w = constants[1] * tz * tz;
+    const double del = (constants[0] + w) * tz / (1.0 + (constants[0] + 3.0 * w) / (sine * sine));
+    return elevationRad + del;
+}
+
+struct Observer {
+    Vec3 position; // m, terrestrial
+    Vec3 east, north, up;
+};
+
+Observer ObserverAt(const Site& site) {
+    const double lat = site.latitudeDeg * kDegToRad;
+    const double lon = site.longitudeDeg * kDegToRad;
+    Observer o;
+    o.position = Scaled(erfa::GeodeticToGeocentric(lon, lat, site.heightM), 1.0 / 1000.0);
+    o.east = {-std::sin(lon), std::cos(lon), 0.0};
+    o.north = {-std::sin(lat) * std::cos(lon), -std::sin(lat) * std::sin(lon), std::cos(lat)};
+    o.up = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+    return o;
+}
+
+// A terrestrial vector (km) from the Earth's centre, seen from the observer.
+Position Topocentric(const Observer& o, const Vec3& terrestrial, bool atInfinity) {
+    const Vec3 v = atInfinity ? terrestrial : Minus(terrestrial, o.position);
+    const double d = Norm(v);
+    const Vec3 u = Scaled(v, 1.0 / d);
+    Position p;
+    const double el = std::asin(std::clamp(Dot(u, o.up), -1.0, 1.0));
+    double az = std::atan2(Dot(u, o.east), Dot(u, o.north)) * kRadToDeg;
+    if (az < 0) {
+        az += 360.0;
+    }
+    p.azimuthDeg = az;
+    p.elevationDeg = el * kRadToDeg;
+    p.elevationRefractedDeg = Refracted(el) * kRadToDeg;
+    p.distanceKm = atInfinity ? 0.0 : d;
+    p.direction = u;
+    return p;
+}
+
+} // namespace
+
+std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
+    const std::optional<Moment> m = MomentOf(utcSeconds);
+    if (!m) {
+        return std::nullopt;
+    }
+    const Geocentric g = GeocentricAt(m->tt1, m->tt2);
+    const Mat3 c2t = erfa::CelestialToTerrestrial(m->tt1, m->tt2, m->ut1, m->ut2);
+    const Observer o = ObserverAt(site);
+    Sky sky;
+    sky.sun = Topocentric(o, Times(c2t, g.sun), false);
+    sky.moon = Topocentric(o, Times(c2t, g.moon), false);
+    sky.cassA = Topocentric(o, Times(c2t, g.cassA), true);
+    // Phase angle at the Moon between the Sun and the observer.
+    const Vec3 moonToSun = Minus(Scaled(sky.sun.direction, sky.sun.distanceKm),
+                                 Scaled(sky.moon.direction, sky.moon.distanceKm));
+    const double phase = erfa::Separation(moonToSun, Scaled(sky.moon.direction, -1.0));
+    sky.moonFraction = (1.0 + std::cos(phase)) / 2.0;
+    sky.moonDiameterDeg = 2.0 * std::asin(kMoonRadiusKm / sky.moon.distanceKm) * kRadToDeg;
+    sky.sunMoonSeparationDeg = erfa::Separation(sky.sun.direction, sky.moon.direction) * kRadToDeg;
+    sky.sunCassASeparationDeg =
+        erfa::Separation(sky.sun.direction, sky.cassA.direction) * kRadToDeg;
+    return sky;
+}
+
+std::optional<Transit> NextTransit(const Site& site, double utcSeconds, Body body) {
+    const auto elevation = [&](double t) -> std::optional<double> {
+        const std::optional<Sky> sky = SkyAt(site, t);
+        if (!sky) {
+            return std::nullopt;
+        }
+        return sky->Of(body).elevationDeg;
+    };
+    constexpr double kStep = 600.0;
+    constexpr double kSpan = 27 * 3600.0;
+    std::optional<double> before = elevation(utcSeconds);
+    std::optional<double> here = elevation(utcSeconds + kStep);
+    for (double t = utcSeconds + kStep; t < utcSeconds + kSpan; t += kStep) {
+        const std::optional<double> after = elevation(t + kStep);
+        if (!before || !here || !after) {
+            return std::nullopt;
+        }
+        if (*here >= *before && *here > *after) {
+            // The highest point lies within a step of t: narrowed by golden sections.
+            double lo = t - kStep;
+            double hi = t + kStep;
+            constexpr double kGolden = 0.6180339887498949;
+            while (hi - lo > 1.0) {
+                const double a = hi - kGolden * (hi - lo);
+                const double b = lo + kGolden * (hi - lo);
+                if (elevation(a).value_or(-90) < elevation(b).value_or(-90)) {
+                    lo = a;
+                } else {
+                    hi = b;
+                }
+            }
+            const double at = (lo + hi) / 2.0;
+            if (at <= utcSeconds) {
+                before = here;
+                here = after;
+                continue;
+            }
+            return Transit{at, elevation(at).value_or(0.0)};
+        }
+        before = here;
+        here = after;
+    }
+    return std::nullopt;
+}
+
+Equatorial GeocentricApparent(Body body, double ttJulianDate) {
+    const double tt1 = 2400000.5;
+    const double tt2 = ttJulianDate - tt1;
+    const Geocentric g = GeocentricAt(tt1, tt2);
+    const Vec3 gcrs = body == Body::kSun ? g.sun : body == Body::kMoon ? g.moon : g.cassA;
+    const Vec3 ofDate = Times(erfa::BiasPrecessionNutation(tt1, tt2), gcrs);
+    Equatorial e;
+    const double d = Norm(ofDate);
+    e.raDeg = std::atan2(ofDate[1], ofDate[0]) * kRadToDeg;
+    if (e.raDeg < 0) {
+        e.raDeg += 360.0;
+    }
+    e.decDeg = std::asin(ofDate[2] / d) * kRadToDeg;
+    e.distanceKm = body == Body::kCassA ? 0.0 : d;
+    return e;
+}
+
+double GeocentricMoonFraction(double ttJulianDate) {
+    const double tt1 = 2400000.5;
+    const Geocentric g = GeocentricAt(tt1, ttJulianDate - tt1);
+    const double phase = erfa::Separation(Minus(g.sun, g.moon), Scaled(g.moon, -1.0));
+    return (1.0 + std::cos(phase)) / 2.0;
+}
+
+} // namespace qlr::sky

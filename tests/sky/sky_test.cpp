@@ -1,0 +1,96 @@
+#include "gt/civil_time.h"
+#include "sky/sky.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace qlr::sky {
+namespace {
+
+double Utc(int y, unsigned m, unsigned d, int hour, int minute = 0) {
+    return static_cast<double>(DaysFromCivil(y, m, d) * 86400 + hour * 3600 + minute * 60);
+}
+
+// Published worked examples (Meeus, Astronomical Algorithms, 2nd ed., examples 47.a, 48.a
+// and 25.b), apparent geocentric places of date at 0h TD.
+TEST(Sky, AgreesWithTheBooksWorkedExamples) {
+    const struct {
+        const char* what;
+        Body body;
+        double jdTt;
+        double raDeg;
+        double decDeg;
+        double distanceKm;
+        double toleranceDeg;
+        double toleranceKm;
+    } rows[] = {
+        {"Moon, 1992 April 12", Body::kMoon, 2448724.5, 134.688470, 13.768368, 368409.7, 0.005,
+         5.0},
+        {"Sun, 1992 October 13", Body::kSun, 2448908.5, 198.378178, -7.783871,
+         0.99760775 * 149597870.7, 0.005, 2000.0},
+    };
+    for (const auto& row : rows) {
+        const Equatorial e = GeocentricApparent(row.body, row.jdTt);
+        EXPECT_NEAR(e.raDeg, row.raDeg, row.toleranceDeg) << row.what;
+        EXPECT_NEAR(e.decDeg, row.decDeg, row.toleranceDeg) << row.what;
+        EXPECT_NEAR(e.distanceKm, row.distanceKm, row.toleranceKm) << row.what;
+    }
+    EXPECT_NEAR(GeocentricMoonFraction(2448724.5), 0.6786, 0.0005);
+}
+
+// At its upper culmination a body stands at 90 - |latitude - declination| (geometric),
+// wherever the site: a table of sites and times against the declination of date.
+TEST(Sky, TransitElevationsFollowTheDeclination) {
+    const struct {
+        Site site;
+        double from;
+        Body body;
+    } rows[] = {
+        {{52.0, 13.4, 40}, Utc(2026, 12, 16, 0), Body::kSun},
+        {{-31.9, 115.8, 20}, Utc(2026, 6, 21, 0), Body::kSun},
+        {{41.9, 12.5, 50}, Utc(2026, 3, 20, 0), Body::kCassA},
+        {{-33.9, 18.4, 0}, Utc(2030, 9, 1, 0), Body::kCassA},
+        {{64.8, -147.7, 150}, Utc(2026, 12, 16, 0), Body::kCassA},
+    };
+    for (const auto& row : rows) {
+        const std::optional<Transit> transit = NextTransit(row.site, row.from, row.body);
+        ASSERT_TRUE(transit) << row.site.latitudeDeg;
+        EXPECT_GT(transit->utcSeconds, row.from);
+        EXPECT_LT(transit->utcSeconds, row.from + 27 * 3600);
+        const double jdTt = 2440587.5 + (transit->utcSeconds + 69.184) / 86400.0;
+        const double dec = GeocentricApparent(row.body, jdTt).decDeg;
+        EXPECT_NEAR(transit->elevationDeg, 90.0 - std::fabs(row.site.latitudeDeg - dec), 0.02)
+            << row.site.latitudeDeg;
+        // The azimuth at transit is due north or due south.
+        const std::optional<Sky> sky = SkyAt(row.site, transit->utcSeconds);
+        ASSERT_TRUE(sky);
+        const double az = sky->Of(row.body).azimuthDeg;
+        EXPECT_LT(std::min({std::fabs(az), std::fabs(az - 180.0), std::fabs(az - 360.0)}), 0.2)
+            << az;
+    }
+}
+
+TEST(Sky, TheMoonIsNearAndRefractionLiftsLowSources) {
+    const Site site{48.1, 11.6, 500};
+    const std::optional<Sky> sky = SkyAt(site, Utc(2026, 12, 16, 14, 5));
+    ASSERT_TRUE(sky);
+    // Topocentric distance and size: the observer is up to 6378 km nearer than the centre.
+    EXPECT_GT(sky->moon.distanceKm, 356000 - 6400);
+    EXPECT_LT(sky->moon.distanceKm, 406700 + 6400);
+    EXPECT_NEAR(sky->moonDiameterDeg,
+                2 * std::asin(1737.4 / sky->moon.distanceKm) * 180 / 3.14159265358979, 1e-9);
+    EXPECT_GE(sky->moonFraction, 0.0);
+    EXPECT_LE(sky->moonFraction, 1.0);
+    for (const Position* p : {&sky->sun, &sky->moon, &sky->cassA}) {
+        EXPECT_GE(p->azimuthDeg, 0.0);
+        EXPECT_LT(p->azimuthDeg, 360.0);
+        if (p->elevationDeg > 0) {
+            EXPECT_GT(p->elevationRefractedDeg, p->elevationDeg);
+            EXPECT_LT(p->elevationRefractedDeg - p->elevationDeg, 0.75);
+        }
+    }
+    EXPECT_GT(sky->sunMoonSeparationDeg, 0.0);
+}
+
+} // namespace
+} // namespace qlr::sky
