@@ -6,6 +6,7 @@
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/utf8_text.h"
+#include "sky_input.h"
 
 #include <algorithm>
 
@@ -121,6 +122,20 @@ GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std
     take(kAntennaId, options.antennaId);
     take(kPolarization, options.polarization);
     take(kTransmitter, options.transmitter);
+    options.elevationGiven = !Cell(cells, kElevation).empty();
+    options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
+    const std::string& latitude = Cell(cells, kLatitude);
+    const std::string& longitude = Cell(cells, kLongitude);
+    const std::string& height = Cell(cells, kHeight);
+    if (!latitude.empty() || !longitude.empty() || !height.empty()) {
+        if (latitude.empty() || longitude.empty()) {
+            throw UsageError("latitude, longitude: both are needed for the sky");
+        }
+        if ((latitude + longitude + height).find(',') != std::string::npos) {
+            throw UsageError("latitude, longitude, height: write the decimal point, not a comma");
+        }
+        options.site = latitude + "," + longitude + (height.empty() ? "" : "," + height);
+    }
     bool anyFlux = false;
     for (int c = kFlux1415; c <= kFlux15400; ++c) {
         anyFlux = anyFlux || !Cell(cells, static_cast<Column>(c)).empty();
@@ -240,6 +255,9 @@ std::string JsonLine(const BatchRow& row) {
     }
     if (row.fluxColumns) {
         AddFluxSource(out, e);
+    }
+    if (e && e->input.sky) {
+        out["sky"] = SkyJson(*e->input.sky);
     }
     out["error"] = Utf8Text(row.error);
     out["steps"] = e ? StepsJson(e->result) : nlohmann::ordered_json::object();

@@ -15,6 +15,7 @@
 #include "report/report_text.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
+#include "sky_input.h"
 #include "system/system.h"
 
 #include <CLI/CLI.hpp>
@@ -41,15 +42,23 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
     gt->add_option("--size", o.size, "Antenna diameter (m)")
         ->type_name("METRES")
         ->capture_default_str();
-    gt->add_option("--elevation", o.elevation, "Elevation of the antenna (degrees)")
+    gt->add_option("--elevation", o.elevation,
+                   "Elevation of the antenna (degrees; with --site: from the sky)")
         ->type_name("DEGREES")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.elevationGiven = true; });
     gt->add_option("--frequency", o.frequency, "Test frequency (MHz)")
         ->type_name("MHZ")
         ->capture_default_str();
-    gt->add_option("--moon-fraction", o.moonFraction, "Illuminated fraction of the Moon, 0..1")
+    gt->add_option("--moon-fraction", o.moonFraction,
+                   "Illuminated fraction of the Moon, 0..1 (with --site: from the sky)")
         ->type_name("F")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.moonFractionGiven = true; });
+    gt->add_option("--site", o.site,
+                   "The station: LAT,LON[,HEIGHT_M] (degrees, east positive; metres): the "
+                   "elevation and the Moon's fraction come from the sky at --time")
+        ->type_name("LAT,LON[,HEIGHT]");
     gt->add_option("--bf-prime", o.bfPrime, "Beam factor of a prime-focus antenna")
         ->type_name("X")
         ->capture_default_str();
@@ -171,6 +180,17 @@ int RunGt(const GtOptions& o) {
         if (source == kSourceCassA) {
             out["year"] = year;
         }
+        if (e.input.sky) {
+            out["sky"] = SkyJson(*e.input.sky);
+        }
+        if (e.moonDayDiameterGt) {
+            out["moon_day_diameter"] = {
+                {"diameter_deg", DoubleJson(e.input.sky->moonDiameterDeg)},
+                {"gt", FloatJson(*e.moonDayDiameterGt)},
+                {"gt_display", ShowDecimal(*e.moonDayDiameterGt)},
+                {"difference_db", DoubleJson(static_cast<double>(*e.moonDayDiameterGt) -
+                                             static_cast<double>(e.gt))}};
+        }
         out["steps"] = StepsJson(result);
         AddJudgement(out, e.judged);
         std::cout << JsonText(out) << '\n';
@@ -198,6 +218,9 @@ int RunGt(const GtOptions& o) {
     }
     if (source == kSourceCassA) {
         text << "Year = " << year << '\n';
+    }
+    for (const std::string& line : SkyLines(e)) {
+        text << line << '\n';
     }
     for (const GtStep& step : result.steps) {
         text << StepName(step.id) << " = " << FormatC("%.10g", step.value) << '\n';

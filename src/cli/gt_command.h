@@ -31,6 +31,9 @@ struct GtOptions {
     std::string polarization;
     std::string transmitter;
     std::string fluxUncertainty; // percent; empty: the source's default
+    std::string site;            // LAT,LON[,HEIGHT]: the sky fills what is not given
+    bool elevationGiven = false;
+    bool moonFractionGiven = false;
 };
 
 void AddGtCommand(CLI::App& app, GtOptions& options);

@@ -1,6 +1,7 @@
 #include "gt_evaluation.h"
 
 #include "cli_support.h"
+#include "gt/c_format.h"
 #include "gt/conversions.h"
 #include "gt/messages.h"
 #include "gt_command.h"
@@ -8,6 +9,7 @@
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
+#include "sky_input.h"
 #include "system/system.h"
 
 #include <cerrno>
@@ -191,6 +193,26 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
         ReadReportOptions(o, setup);
     }
 
+    std::optional<SkyFigures> sky;
+    if (!o.site.empty()) {
+        sky = SkyOfTest(ParseSite("--site", o.site), context.testTimeUtc.value_or(UtcNowSeconds()),
+                        source);
+        if (!o.elevationGiven) {
+            // As the form holds it: whole degrees.
+            if (source != kSourceCassA && !(sky->elevationDeg > 0.5)) {
+                throw UsageError(FormatC("--site: the source stands at %.1f degrees at the "
+                                         "test time: no G/T below the horizon (give --time or "
+                                         "--elevation)",
+                                         sky->elevationDeg));
+            }
+            setup.m_elevation = static_cast<std::int32_t>(std::lround(sky->elevationDeg));
+            sky->computed.push_back("elevation");
+        }
+        if (source == kSourceMoon && !o.moonFractionGiven) {
+            setup.m_moonFraction = static_cast<float>(sky->moonFraction);
+            sky->computed.push_back("moon_fraction");
+        }
+    }
     for (const float reading : readings) {
         RequirePositive("--delta", o.delta, reading, "a noise delta of 0 dB or less");
     }
@@ -215,6 +237,7 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
     input.testTimeUtc = context.testTimeUtc;
+    input.sky = std::move(sky);
     if (source == kSourceSolar) {
         if (o.flux.empty() && (!o.fluxFile.empty() || context.sharedFluxFile)) {
             std::optional<FluxInput> own;

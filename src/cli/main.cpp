@@ -7,6 +7,7 @@
 #include "gt_command.h"
 #include "measure_command.h"
 #include "report_summary_command.h"
+#include "sky_input.h"
 #include "system/system.h"
 #include "version.h"
 
@@ -35,12 +36,14 @@ int main(int argc, char** argv) {
     BatchOptions batch;
     ReportSummaryOptions summary;
     MeasureOptions measure;
+    SkyOptions sky;
     AddGtCommand(app, gt);
     AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
     AddBatchCommand(app, batch);
     AddReportSummaryCommand(app, summary);
     AddMeasureCommand(app, measure);
+    AddSkyCommand(app, sky);
 
     try {
         app.parse(argc, argv);
@@ -67,6 +70,9 @@ int main(int argc, char** argv) {
         }
         if (app.got_subcommand("report-summary")) {
             return RunReportSummary(summary);
+        }
+        if (app.got_subcommand("sky")) {
+            return RunSky(sky);
         }
         if (app.got_subcommand("measure")) {
             return RunMeasure(measure);

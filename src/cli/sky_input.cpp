@@ -1,0 +1,208 @@
+#include "sky_input.h"
+
+#include "cli_support.h"
+#include "gt/c_format.h"
+#include "gt/civil_time.h"
+#include "gt/test_setup.h"
+#include "report/clock.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <iostream>
+#if QLR_HAVE_SKY
+#include "sky/sky.h"
+#endif
+
+namespace qlr::cli {
+namespace {
+
+constexpr char kNoSky[] = "sky positions are not available in this build (it has no ERFA)";
+
+std::string UtcSecondText(double utcSeconds) {
+    const auto whole = static_cast<std::int64_t>(std::llround(utcSeconds));
+    const std::int64_t days = (whole >= 0 ? whole : whole - 86399) / 86400;
+    const std::int64_t rest = whole - days * 86400;
+    return DayText(days) + FormatC("T%02d:%02d:%02dZ", static_cast<int>(rest / 3600),
+                                   static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+}
+
+} // namespace
+
+SiteOption ParseSite(const std::string& option, const std::string& text) {
+    SiteOption site;
+    double* fields[] = {&site.latitudeDeg, &site.longitudeDeg, &site.heightM};
+    std::size_t count = 0;
+    std::size_t start = 0;
+    const auto bad = [&](const std::string& why) {
+        return UsageError(option + ": '" + text + "' " + why);
+    };
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        if (count == 3) {
+            throw bad("is not LAT,LON[,HEIGHT_M]");
+        }
+        std::string item = text.substr(start, comma - start);
+        item.erase(0, item.find_first_not_of(" \t"));
+        item.erase(item.find_last_not_of(" \t") + 1);
+        double value = 0;
+        // Locale-free: a decimal point whatever the user's locale.
+        const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+        if (item.empty() || ec != std::errc() || end != item.data() + item.size() ||
+            !std::isfinite(value)) {
+            throw bad("is not LAT,LON[,HEIGHT_M] in degrees and metres");
+        }
+        *fields[count++] = value;
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    if (count < 2) {
+        throw bad("is not LAT,LON[,HEIGHT_M]");
+    }
+    if (std::fabs(site.latitudeDeg) > 90.0) {
+        throw bad("has a latitude outside -90 to 90 degrees");
+    }
+    if (site.longitudeDeg < -180.0 || site.longitudeDeg > 360.0) {
+        throw bad("has a longitude outside -180 to 360 degrees");
+    }
+    if (site.heightM < -500.0 || site.heightM > 10000.0) {
+        throw bad("has a height outside -500 to 10000 m");
+    }
+    return site;
+}
+
+nlohmann::ordered_json SkyJson(const SkyFigures& sky) {
+    return {{"azimuth_deg", DoubleJson(sky.azimuthDeg)},
+            {"elevation_deg", DoubleJson(sky.elevationDeg)},
+            {"elevation_refracted_deg", DoubleJson(sky.elevationRefractedDeg)},
+            {"moon_fraction", DoubleJson(sky.moonFraction)},
+            {"moon_distance_km", DoubleJson(sky.moonDistanceKm)},
+            {"moon_diameter_deg", DoubleJson(sky.moonDiameterDeg)},
+            {"sun_separation_deg", DoubleJson(sky.sunSeparationDeg)},
+            {"computed", sky.computed}};
+}
+
+void AddSkyCommand(CLI::App& app, SkyOptions& o) {
+    CLI::App* sky =
+        app.add_subcommand("sky", "Where the Sun, the Moon and Cas A stand for a site and a time");
+    sky->add_option("--site", o.site, "LAT,LON[,HEIGHT_M]: degrees (east positive), metres")
+        ->required()
+        ->type_name("LAT,LON[,HEIGHT]");
+    sky->add_option("--time", o.time, "UTC time, e.g. 2026-12-16T14:05:00Z (default: now)")
+        ->type_name("ISO8601");
+    sky->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+#if QLR_HAVE_SKY
+
+SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32_t source) {
+    const std::optional<sky::Sky> now = sky::SkyAt(
+        {site.latitudeDeg, site.longitudeDeg, site.heightM}, static_cast<double>(utcSeconds));
+    if (!now) {
+        throw UsageError("--time: the sky cannot be computed for that time");
+    }
+    const sky::Body body = source == kSourceMoon    ? sky::Body::kMoon
+                           : source == kSourceCassA ? sky::Body::kCassA
+                                                    : sky::Body::kSun;
+    const sky::Position& p = now->Of(body);
+    SkyFigures f;
+    f.azimuthDeg = p.azimuthDeg;
+    f.elevationDeg = p.elevationDeg;
+    f.elevationRefractedDeg = p.elevationRefractedDeg;
+    f.moonFraction = now->moonFraction;
+    f.moonDistanceKm = now->moon.distanceKm;
+    f.moonDiameterDeg = now->moonDiameterDeg;
+    f.sunSeparationDeg = body == sky::Body::kMoon    ? now->sunMoonSeparationDeg
+                         : body == sky::Body::kCassA ? now->sunCassASeparationDeg
+                                                     : 0.0;
+    return f;
+}
+
+int RunSky(const SkyOptions& o) {
+    const SiteOption site = ParseSite("--site", o.site);
+    std::int64_t time = SystemClock().NowUtcSeconds();
+    if (!o.time.empty()) {
+        const std::optional<std::int64_t> given = ParseUtcTime(o.time);
+        if (!given) {
+            throw UsageError("--time: '" + o.time +
+                             "' is not a UTC time such as 2026-12-16T14:05:00Z");
+        }
+        time = *given;
+    }
+    const sky::Site where{site.latitudeDeg, site.longitudeDeg, site.heightM};
+    const std::optional<sky::Sky> now = sky::SkyAt(where, static_cast<double>(time));
+    if (!now) {
+        throw UsageError("--time: the sky cannot be computed for that time");
+    }
+    nlohmann::ordered_json out;
+    out["time"] = UtcSecondText(static_cast<double>(time));
+    out["site"] = {{"latitude_deg", DoubleJson(site.latitudeDeg)},
+                   {"longitude_deg", DoubleJson(site.longitudeDeg)},
+                   {"height_m", DoubleJson(site.heightM)}};
+    std::string text =
+        "Time: " + UtcSecondText(static_cast<double>(time)) + "\n" +
+        FormatC("Site: %.6f, %.6f, %.1f m\n", site.latitudeDeg, site.longitudeDeg, site.heightM);
+    const struct {
+        const char* key;
+        const char* name;
+        sky::Body body;
+    } bodies[] = {{"sun", "Sun", sky::Body::kSun},
+                  {"moon", "Moon", sky::Body::kMoon},
+                  {"cass_a", "Cas A", sky::Body::kCassA}};
+    for (const auto& b : bodies) {
+        const sky::Position& p = now->Of(b.body);
+        nlohmann::ordered_json j = {
+            {"azimuth_deg", DoubleJson(p.azimuthDeg)},
+            {"elevation_deg", DoubleJson(p.elevationDeg)},
+            {"elevation_refracted_deg", DoubleJson(p.elevationRefractedDeg)}};
+        text += FormatC("%-6s azimuth %7.3f deg, elevation %7.3f deg (refracted %7.3f deg)", b.name,
+                        p.azimuthDeg, p.elevationDeg, p.elevationRefractedDeg);
+        const std::optional<sky::Transit> transit =
+            sky::NextTransit(where, static_cast<double>(time), b.body);
+        if (transit) {
+            j["next_transit_utc"] = UtcSecondText(transit->utcSeconds);
+            j["transit_elevation_deg"] = DoubleJson(transit->elevationDeg);
+            text += ", transit " + UtcSecondText(transit->utcSeconds) +
+                    FormatC(" at %.3f deg", transit->elevationDeg);
+        } else {
+            j["next_transit_utc"] = nullptr;
+            j["transit_elevation_deg"] = nullptr;
+        }
+        text += '\n';
+        if (b.body == sky::Body::kMoon) {
+            j["illuminated_fraction"] = DoubleJson(now->moonFraction);
+            j["distance_km"] = DoubleJson(now->moon.distanceKm);
+            j["diameter_deg"] = DoubleJson(now->moonDiameterDeg);
+            text +=
+                FormatC("Moon   illuminated fraction %.4f, distance %.0f km, diameter %.4f deg\n",
+                        now->moonFraction, now->moon.distanceKm, now->moonDiameterDeg);
+        }
+        out[b.key] = j;
+    }
+    out["separations_deg"] = {{"sun_moon", DoubleJson(now->sunMoonSeparationDeg)},
+                              {"sun_cass_a", DoubleJson(now->sunCassASeparationDeg)}};
+    text += FormatC("Sun-Moon separation %.3f deg, Sun-Cas A separation %.3f deg\n",
+                    now->sunMoonSeparationDeg, now->sunCassASeparationDeg);
+    if (o.json) {
+        std::cout << JsonText(out) << '\n';
+    } else {
+        std::cout << text;
+    }
+    return kExitOk;
+}
+
+#else
+
+SkyFigures SkyOfTest(const SiteOption&, std::int64_t, std::int32_t) {
+    throw FileError(kNoSky);
+}
+
+int RunSky(const SkyOptions&) {
+    throw FileError(kNoSky);
+}
+
+#endif
+
+} // namespace qlr::cli

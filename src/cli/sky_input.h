@@ -1,0 +1,44 @@
+#pragma once
+
+// The sky on the command line: --site, the sky of a test (the source's place, the Moon's
+// phase and size, the Sun's separation) and "quillary-cli sky". A build without ERFA (the
+// Windows one) says in one line that sky positions are not available.
+
+#include "gt/sky_figures.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace qlr::cli {
+
+struct SiteOption {
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double heightM = 0;
+};
+
+// "LAT,LON[,HEIGHT_M]" (degrees, east positive; metres above the ellipsoid, default 0);
+// UsageError naming the option (or the batch column) when it is not such a place.
+SiteOption ParseSite(const std::string& option, const std::string& text);
+
+// The sky of a test of the source at a UTC time; FileError when this build has no sky.
+SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32_t source);
+
+// "sky": {...} of gt --json.
+nlohmann::ordered_json SkyJson(const SkyFigures& sky);
+
+struct SkyOptions {
+    std::string site;
+    std::string time;
+    bool json = false;
+};
+void AddSkyCommand(CLI::App& app, SkyOptions& options);
+int RunSky(const SkyOptions& options);
+
+} // namespace qlr::cli
