@@ -70,6 +70,10 @@ void CMainFrame::CreateMenus() {
     m_openPrevious = item(file, shell::kMenuOpenPrevious, shell::kPromptOpenPrevious);
     file->addSeparator();
     m_exit = item(file, shell::kMenuExit, shell::kPromptExit);
+    QMenu* edit = menuBar()->addMenu(QString::fromLatin1(shell::kMenuEdit));
+    m_site = item(edit, shell::kMenuSite, shell::kPromptSite);
+    m_fillFromSky = item(edit, shell::kMenuFillFromSky, shell::kPromptFillFromSky);
+    m_fillFromSky->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
     QMenu* view = menuBar()->addMenu(QString::fromLatin1(shell::kMenuView));
     m_details = item(view, shell::kMenuDetails, shell::kPromptDetails);
     m_details->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "recent_flux_dlg.h"
 #include "shell_strings.h"
+#include "site_dlg.h"
 
 #include <QApplication>
 
@@ -40,6 +41,8 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
     connect(m_frame->m_measure, &QAction::triggered, this, &CQLRApp::OnMeasureNoiseRise);
     connect(m_frame->m_recentFlux, &QAction::triggered, this, &CQLRApp::OnViewRecentFlux);
+    connect(m_frame->m_site, &QAction::triggered, this, &CQLRApp::OnEditSite);
+    connect(m_frame->m_fillFromSky, &QAction::triggered, m_view, &CQLRView::OnFillFromSky);
     m_radioDownloader.SetParent(m_frame.get());
     connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
     connect(m_frame->m_reportChart, &QAction::triggered, this, &CQLRApp::OnViewReportChart);
@@ -136,6 +139,11 @@ void CQLRApp::OnMeasureNoiseRise() {
     m_measureDlg = std::make_unique<CMeasureDlg>(m_services.messages, m_frame.get());
     connect(m_measureDlg.get(), &CMeasureDlg::used, m_view, &CQLRView::UseMeasuredNoiseRise);
     m_measureDlg->open();
+}
+
+void CQLRApp::OnEditSite() {
+    m_siteDlg = std::make_unique<CSiteDlg>(m_frame.get());
+    m_siteDlg->open();
 }
 
 void CQLRApp::OnViewRecentFlux() {

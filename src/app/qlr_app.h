@@ -19,6 +19,7 @@ class Clock;
 class CDetailsWindow;
 class CMeasureDlg;
 class CRecentFluxDlg;
+class CSiteDlg;
 namespace charts {
 class FluxSpectrumWindow;
 class ReportChartWindow;
@@ -52,6 +53,8 @@ public:
     void OnMeasureNoiseRise();
     // Opens NOAA's flux of recent days (solar radio data).
     void OnViewRecentFlux();
+    // Edit > Site...: the station's place.
+    void OnEditSite();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
@@ -60,6 +63,7 @@ public:
     charts::ReportChartWindow* ReportChart() const { return m_reportChart.get(); }
     CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
     CRecentFluxDlg* RecentFluxDialog() const { return m_recentFluxDlg.get(); }
+    CSiteDlg* SiteDialog() const { return m_siteDlg.get(); }
 
 private:
     void ShowReportChart(const QString& path);
@@ -71,6 +75,7 @@ private:
     CQLRView* m_view = nullptr;
     std::unique_ptr<CMeasureDlg> m_measureDlg;
     std::unique_ptr<CRecentFluxDlg> m_recentFluxDlg;
+    std::unique_ptr<CSiteDlg> m_siteDlg;
     // The recent days come from their own address (setting noaa/radio_data_url).
     platform::QtDownloader m_radioDownloader;
     std::unique_ptr<CDetailsWindow> m_details;

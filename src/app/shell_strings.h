@@ -12,6 +12,9 @@ inline constexpr char kNewFileName[] = "QLR";
 inline constexpr char kMenuFile[] = "&File";
 inline constexpr char kMenuOpenPrevious[] = "&Open previous test report";
 inline constexpr char kMenuExit[] = "E&xit";
+inline constexpr char kMenuEdit[] = "&Edit";
+inline constexpr char kMenuSite[] = "&Site...";
+inline constexpr char kMenuFillFromSky[] = "Fill from the s&ky";
 inline constexpr char kMenuView[] = "&View";
 inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
@@ -43,6 +46,10 @@ inline constexpr char kPromptDetails[] =
 inline constexpr char kPromptRecentFlux[] =
     "Show NOAA's solar flux of the last days by observatory and use a day's values\nRecent "
     "flux";
+inline constexpr char kPromptSite[] =
+    "Set the station's place, from which the sky is computed\nSite";
+inline constexpr char kPromptFillFromSky[] =
+    "Fill the elevation (and the Moon's fraction) from the sky at the station now\nSky";
 inline constexpr char kPromptMeasure[] =
     "Read the noise on cold sky and on the source from a spectrum analyser or power meter\n"
     "Measure";

@@ -45,6 +45,7 @@ inline constexpr int kGt = 1054;
 inline constexpr int kUsePreviousFlux = 1055;
 inline constexpr int kBeamFactorCass = 1056;
 inline constexpr int kAntennaList = 1058;
+inline constexpr int kFillFromSky = 1060;
 
 // Bitmap resources.
 inline constexpr int kBannerBitmap = 141;

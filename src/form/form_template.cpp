@@ -40,6 +40,7 @@ constexpr std::array kControls = std::to_array<ControlSpec>({
     {1013, kEdit, "", 18, 126, 46, 13, kTabStop | kDigits},
     {1014, kSpin, "", 66, 126, 11, 14, kSetBuddyInt},
     {kNoId, kLabel, "Antenna Elevation Angle (degrees)", 72, 126, 113, 8, kGroup},
+    {1060, kButton, "Sky", 188, 125, 28, 13, kTabStop},
     {1015, kEdit, "", 18, 144, 46, 13, kTabStop | kDigits},
     {1016, kSpin, "", 66, 144, 11, 14, kSetBuddyInt},
     {kNoId, kLabel, "RF Frequency of Test (MHz)", 72, 144, 91, 8, kGroup},
@@ -108,6 +109,7 @@ constexpr std::pair<int, const char*> kAccessibleNames[] = {
     {1054, "G/T dB/K"},
     {1023, "Status"},
     {1058, "Antenna ID List Selections"},
+    {1060, "Fill from the sky"},
 };
 
 } // namespace

@@ -50,6 +50,7 @@ void CQLRView::ConnectHandlers() {
         connect(m_dialog.Get<QAbstractButton>(id), &QAbstractButton::clicked, this, handler);
     };
     onClick(idc::kSolar, &CQLRView::OnSolar);
+    onClick(idc::kFillFromSky, &CQLRView::OnFillFromSky);
     onClick(idc::kMoon, &CQLRView::OnMoon);
     onClick(idc::kCassA, &CQLRView::OnCassA);
     onClick(idc::kPrimeFocus, &CQLRView::OnPrimeFocus);

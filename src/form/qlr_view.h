@@ -7,6 +7,7 @@
 #include "flux/flux_retrieval.h"
 #include "flux/flux_spectrum.h"
 #include "gt/evaluation.h"
+#include "gt/sky_figures.h"
 #include "gt/test_setup.h"
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
@@ -87,6 +88,9 @@ public:
     // Fills the flux fields with a day's values of NOAA's solar radio data, as a station
     // click fills them from the current file.
     void UseRadioFlux(const FluxChoice& choice, const std::string& fileText);
+    // Fills the elevation (and for the Moon the illuminated fraction) from the sky at the
+    // station for the checked source now; says how to set a station when none is set.
+    void OnFillFromSky();
     void OnOpenPreviousTestReport();
     void OnAddTestToReport();
     void OnCloseOutTestReport();
@@ -134,6 +138,8 @@ private:
     void PostStatus(const std::string& message);
     void SelectStation(std::int32_t station);
     void Arrange(std::int32_t source, const SourceArrangement& arrangement);
+    // The sky for the checked source now, at the station of the settings (if any).
+    std::optional<SkyFigures> SkyNow() const;
 
     platform::MessageBoxService& m_messages;
     const Clock& m_clock;
@@ -156,6 +162,10 @@ private:
     std::vector<float> m_measuredReadings; // per-pair noise rises from the instrument, dB
     float m_measuredDelta = 0.0f;          // the delta they belong to, as the field holds it
     std::optional<SolarSegment> m_lastSolarSegment;
+    // What "Fill from the sky" last put in the fields: values typed afterwards are the
+    // user's own.
+    std::optional<std::int32_t> m_skyElevation;
+    std::optional<float> m_skyFraction;
 };
 
 } // namespace qlr

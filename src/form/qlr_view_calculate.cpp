@@ -28,6 +28,17 @@ void CQLRView::OnCalculateGt() {
     input.fluxSource = m_flux.m_fluxSource;
     input.observatories = m_flux.m_observatories;
     input.testTimeUtc = m_clock.NowUtcSeconds();
+    input.sky = SkyNow();
+    if (input.sky) {
+        // What the sky filled and the user left as it was.
+        if (m_skyElevation && *m_skyElevation == m_test.m_elevation) {
+            input.sky->computed.push_back("elevation");
+        }
+        if (m_test.m_source == kSourceMoon && m_skyFraction &&
+            *m_skyFraction == m_test.m_moonFraction) {
+            input.sky->computed.push_back("moon_fraction");
+        }
+    }
     if (!m_measuredReadings.empty() && m_test.m_noiseDelta == m_measuredDelta) {
         input.uncertaintyDeltasDb = m_measuredReadings;
     }

@@ -4,6 +4,47 @@
 
 namespace qlr::platform::settings {
 
+std::optional<QString> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM) {
+    if (!(latitudeDeg >= -90.0 && latitudeDeg <= 90.0)) {
+        return QStringLiteral("The latitude must lie between -90 and 90 degrees.");
+    }
+    if (!(longitudeDeg >= -180.0 && longitudeDeg <= 360.0)) {
+        return QStringLiteral("The longitude must lie between -180 and 360 degrees (east "
+                              "positive).");
+    }
+    if (!(heightM >= -500.0 && heightM <= 10000.0)) {
+        return QStringLiteral("The height must lie between -500 and 10000 m.");
+    }
+    return std::nullopt;
+}
+
+std::optional<SiteSettings> Site() {
+    const QSettings settings;
+    SiteSettings site;
+    bool latOk = false;
+    bool lonOk = false;
+    bool heightOk = true;
+    site.name = settings.value(kSiteNameKey).toString();
+    site.latitudeDeg = settings.value(kSiteLatitudeKey).toDouble(&latOk);
+    site.longitudeDeg = settings.value(kSiteLongitudeKey).toDouble(&lonOk);
+    if (settings.contains(kSiteHeightKey)) {
+        site.heightM = settings.value(kSiteHeightKey).toDouble(&heightOk);
+    }
+    if (!latOk || !lonOk || !heightOk ||
+        SiteProblem(site.latitudeDeg, site.longitudeDeg, site.heightM)) {
+        return std::nullopt;
+    }
+    return site;
+}
+
+void SetSite(const SiteSettings& site) {
+    QSettings settings;
+    settings.setValue(kSiteNameKey, site.name);
+    settings.setValue(kSiteLatitudeKey, site.latitudeDeg);
+    settings.setValue(kSiteLongitudeKey, site.longitudeDeg);
+    settings.setValue(kSiteHeightKey, site.heightM);
+}
+
 QString NoaaUrl() {
     return QSettings().value(kNoaaUrlKey, QString::fromLatin1(kNoaaUrlDefault)).toString();
 }

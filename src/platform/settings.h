@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <string>
 
 namespace qlr::platform::settings {
@@ -55,6 +56,24 @@ struct InstrumentSettings {
 };
 InstrumentSettings Instrument();
 void SetInstrument(const InstrumentSettings& instrument);
+
+// The station's place, for the sky (Edit > Site...).
+inline constexpr char kSiteNameKey[] = "site/name";
+inline constexpr char kSiteLatitudeKey[] = "site/latitude_deg";
+inline constexpr char kSiteLongitudeKey[] = "site/longitude_deg"; // east positive
+inline constexpr char kSiteHeightKey[] = "site/height_m";         // above the ellipsoid
+
+struct SiteSettings {
+    QString name;
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double heightM = 0;
+};
+// Nothing when no place is set or a stored value is not a number in its range.
+std::optional<SiteSettings> Site();
+void SetSite(const SiteSettings& site);
+// Why a place cannot be a station, or nothing when it can.
+std::optional<QString> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM);
 
 QString NoaaUrl();
 QString NoaaRadioUrl();

@@ -115,6 +115,7 @@ TEST_F(AccessibilityTest, EveryFormControlHasItsName) {
         {1054, "G/T dB/K"},
         {1023, "Status"},
         {1058, "Antenna ID List Selections"},
+        {1060, "Fill from the sky"},
         {1012, "Antenna Size (meters) spin"},
         {1014, "Antenna Elevation Angle (degrees) spin"},
         {1016, "RF Frequency of Test (MHz) spin"},

@@ -65,18 +65,20 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(Frame().windowTitle(), "Quillary");
     EXPECT_EQ(Frame().StatusMessage(), "Ready");
     const QList<QAction*> menus = Frame().menuBar()->actions();
-    ASSERT_EQ(menus.size(), 4);
+    ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
     EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report", "---", "E&xit"}));
-    EXPECT_EQ(menus[1]->text(), "&View");
-    EXPECT_EQ(Items(menus[1]->menu()),
+    EXPECT_EQ(menus[1]->text(), "&Edit");
+    EXPECT_EQ(Items(menus[1]->menu()), (QStringList{"&Site...", "Fill from the s&ky"}));
+    EXPECT_EQ(menus[2]->text(), "&View");
+    EXPECT_EQ(Items(menus[2]->menu()),
               (QStringList{"Calculation &details", "Solar flux &spectrum",
                            "G/T chart of the open &report", "G/T chart of a report &file...",
                            "Solar flux of &recent days"}));
-    EXPECT_EQ(menus[2]->text(), "&Tools");
-    EXPECT_EQ(Items(menus[2]->menu()), QStringList{"&Measure noise rise..."});
-    EXPECT_EQ(menus[3]->text(), "&Help");
-    EXPECT_EQ(Items(menus[3]->menu()),
+    EXPECT_EQ(menus[3]->text(), "&Tools");
+    EXPECT_EQ(Items(menus[3]->menu()), QStringList{"&Measure noise rise..."});
+    EXPECT_EQ(menus[4]->text(), "&Help");
+    EXPECT_EQ(Items(menus[4]->menu()),
               (QStringList{"&About the Quillary", "View the NOAA data file"}));
     EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
     EXPECT_EQ(QCoreApplication::applicationName(), "QLR");

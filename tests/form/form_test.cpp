@@ -92,8 +92,8 @@ TEST_F(FormTest, SpinsAreSetUpAsTheInitialUpdateSays) {
 }
 
 TEST_F(FormTest, TabOrderIsTheTemplateOrder) {
-    const int expected[] = {1010, 1013, 1015, 1017, 1019, 1020, 1021, 1023, 1024, 1025, 1026, 1027,
-                            1028, 1029, 1030, 1035, 1022, 1039, 1054, 1055, 1041, 1056, 1058};
+    const int expected[] = {1010, 1013, 1060, 1015, 1017, 1019, 1020, 1021, 1023, 1024, 1025, 1026,
+                            1027, 1028, 1029, 1030, 1035, 1022, 1039, 1054, 1055, 1041, 1056, 1058};
     std::vector<int> order;
     QWidget* w = Control(1010);
     do {

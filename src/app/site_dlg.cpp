@@ -1,0 +1,92 @@
+#include "site_dlg.h"
+
+#include "platform/settings.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qlr {
+namespace {
+
+// Numbers with a decimal point whatever the desktop's language, as everywhere else.
+std::optional<double> Number(const QLineEdit* edit) {
+    bool ok = false;
+    const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromLatin1(kSiteTitle));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    const auto field = [&](const char* label, const char* name, const char* description) {
+        auto* edit = new QLineEdit(this);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAccessibleName(
+            QString::fromLatin1(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        edit->setAccessibleDescription(QString::fromLatin1(description));
+        form->addRow(QString::fromLatin1(label), edit);
+        return edit;
+    };
+    m_name = field("&Name:", "name", "The station's name, for the status log");
+    m_latitude = field("&Latitude (degrees):", "latitude", "Geodetic latitude, north positive");
+    m_longitude = field("L&ongitude (degrees, east positive):", "longitude",
+                        "Longitude, east positive (west is negative)");
+    m_height = field("&Height (m):", "height", "Height above the WGS84 ellipsoid, metres");
+    layout->addLayout(form);
+    m_problem = new QLabel(this);
+    m_problem->setObjectName(QStringLiteral("problem"));
+    m_problem->setAccessibleName(QStringLiteral("Problem"));
+    m_problem->setWordWrap(true);
+    layout->addWidget(m_problem);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    m_ok->setAccessibleName(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Cancel"));
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSiteDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    if (const auto site = platform::settings::Site()) {
+        m_name->setText(site->name);
+        m_latitude->setText(QLocale::c().toString(site->latitudeDeg, 'g', 10));
+        m_longitude->setText(QLocale::c().toString(site->longitudeDeg, 'g', 10));
+        m_height->setText(QLocale::c().toString(site->heightM, 'g', 10));
+    } else {
+        m_height->setText(QStringLiteral("0"));
+    }
+}
+
+void CSiteDlg::accept() {
+    const std::optional<double> latitude = Number(m_latitude);
+    const std::optional<double> longitude = Number(m_longitude);
+    const std::optional<double> height =
+        m_height->text().trimmed().isEmpty() ? std::optional<double>(0.0) : Number(m_height);
+    QLineEdit* wrong = !latitude    ? m_latitude
+                       : !longitude ? m_longitude
+                       : !height    ? m_height
+                                    : nullptr;
+    std::optional<QString> problem;
+    if (wrong) {
+        problem = wrong->accessibleName() + QStringLiteral(" is not a number (use a decimal "
+                                                           "point, such as 48.15).");
+    } else {
+        problem = platform::settings::SiteProblem(*latitude, *longitude, *height);
+    }
+    if (problem) {
+        m_problem->setText(*problem);
+        (wrong ? wrong : m_latitude)->setFocus();
+        return;
+    }
+    platform::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height});
+    QDialog::accept();
+}
+
+} // namespace qlr

@@ -1,0 +1,96 @@
+// The sky at the station: filling the elevation and the Moon's fraction, and the sky
+// figures every Calculate hands to the evaluation.
+
+#include "control_ids.h"
+#include "gt/c_format.h"
+#include "gt/conversions.h"
+#include "platform/message_box.h"
+#include "platform/settings.h"
+#include "qlr_view.h"
+#include "sky/sky.h"
+
+#include <cmath>
+
+namespace qlr {
+
+namespace msg {
+inline constexpr char kNoSite[] =
+    "No station is set: Edit > Site... takes its latitude, longitude and height, from which "
+    "Quillary computes where the source stands.";
+} // namespace msg
+
+namespace {
+
+sky::Body BodyOf(std::int32_t source) {
+    return source == kSourceMoon    ? sky::Body::kMoon
+           : source == kSourceCassA ? sky::Body::kCassA
+                                    : sky::Body::kSun;
+}
+
+const char* SourceName(std::int32_t source) {
+    return source == kSourceMoon ? "Moon" : source == kSourceCassA ? "Cas A" : "Sun";
+}
+
+} // namespace
+
+std::optional<SkyFigures> CQLRView::SkyNow() const {
+    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    if (!site) {
+        return std::nullopt;
+    }
+    const std::optional<sky::Sky> now =
+        sky::SkyAt({site->latitudeDeg, site->longitudeDeg, site->heightM},
+                   static_cast<double>(m_clock.NowUtcSeconds()));
+    if (!now) {
+        return std::nullopt;
+    }
+    const sky::Body body = BodyOf(m_test.m_source);
+    const sky::Position& p = now->Of(body);
+    SkyFigures f;
+    f.azimuthDeg = p.azimuthDeg;
+    f.elevationDeg = p.elevationDeg;
+    f.elevationRefractedDeg = p.elevationRefractedDeg;
+    f.moonFraction = now->moonFraction;
+    f.moonDistanceKm = now->moon.distanceKm;
+    f.moonDiameterDeg = now->moonDiameterDeg;
+    f.sunSeparationDeg = body == sky::Body::kMoon    ? now->sunMoonSeparationDeg
+                         : body == sky::Body::kCassA ? now->sunCassASeparationDeg
+                                                     : 0.0;
+    return f;
+}
+
+void CQLRView::OnFillFromSky() {
+    UpdateData(true);
+    const std::optional<SkyFigures> sky = SkyNow();
+    if (!sky) {
+        m_messages.Show(msg::kNoSite, platform::MbButtons::Ok, platform::MbIcon::Information);
+        return;
+    }
+    const std::int32_t source = m_test.m_source;
+    std::string line =
+        FormatC("Sky for the %s: azimuth %.1f, elevation %.1f (refracted %.1f) deg",
+                SourceName(source), sky->azimuthDeg, sky->elevationDeg, sky->elevationRefractedDeg);
+    if (source == kSourceMoon) {
+        line +=
+            FormatC(", fraction %.3f, distance %.0f km", sky->moonFraction, sky->moonDistanceKm);
+    }
+    const auto elevation = static_cast<std::int32_t>(std::lround(sky->elevationDeg));
+    if (elevation > 0 || source == kSourceCassA) {
+        m_test.m_elevation = elevation;
+        m_skyElevation = elevation;
+    } else {
+        line += ": below the horizon, elevation not filled";
+    }
+    if (source == kSourceMoon) {
+        // As the field holds it, so that Calculate sees the same value.
+        const std::optional<float> shown =
+            ReadDecimal(ShowDecimal(static_cast<float>(sky->moonFraction)));
+        m_test.m_moonFraction = shown.value_or(static_cast<float>(sky->moonFraction));
+        m_skyFraction = m_test.m_moonFraction;
+    }
+    m_stamp.UpdateUtcStamp(m_clock);
+    PostStatus(line + " ");
+    UpdateData(false);
+}
+
+} // namespace qlr

@@ -1,0 +1,135 @@
+// Edit > Site... and Fill from the sky: the station's place kept when it is one, and the
+// elevation and the Moon's fraction filled for the checked source at the clock's time.
+
+#include "app/main_frame.h"
+#include "app/qlr_app.h"
+#include "app/site_dlg.h"
+#include "form/control_ids.h"
+#include "form/qlr_view.h"
+#include "gt/civil_time.h"
+#include "platform/editor_launcher.h"
+#include "platform/file_dialogs.h"
+#include "platform/message_box.h"
+#include "platform/qt_downloader.h"
+#include "platform/settings.h"
+#include "support/fixed_clock.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace qlr::test_support {
+namespace {
+
+class SiteSkyTest : public ::testing::Test {
+protected:
+    FixedClock clock{DaysFromCivil(2026, 12, 16) * 86400 + 14 * 3600 + 5 * 60};
+    platform::ScriptedMessageBoxService messages;
+    platform::QtDownloader downloader;
+    platform::ScriptedFileDialogService files;
+    platform::RecordingEditorLauncher editor;
+    std::unique_ptr<CQLRApp> app;
+
+    void SetUp() override {
+        QStandardPaths::setTestModeEnabled(true);
+        SetSettingsLocation();
+        QSettings().remove(QStringLiteral("site"));
+        app = std::make_unique<CQLRApp>(ViewServices{messages, clock, downloader, files, editor});
+        ASSERT_TRUE(app->InitInstance({}));
+        QApplication::setActiveWindow(app->MainFrame());
+    }
+    void TearDown() override { QSettings().remove(QStringLiteral("site")); }
+
+    QLineEdit* Edit(int id) const { return app->View()->Form().Get<QLineEdit>(id); }
+    void Click(int id) const { app->View()->Form().Get<QAbstractButton>(id)->click(); }
+};
+
+TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
+    app->OnEditSite();
+    CSiteDlg* dialog = app->SiteDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), "Site");
+    const struct {
+        const char* latitude;
+        const char* longitude;
+        const char* height;
+        const char* problem;
+    } rows[] = {
+        {"91", "11.6", "500", "The latitude must lie between -90 and 90 degrees."},
+        {"48,1", "11.6", "500", "Latitude (degrees) is not a number"},
+        {"48.1", "-200", "500", "The longitude must lie between -180 and 360 degrees"},
+        {"48.1", "11.6", "20000", "The height must lie between -500 and 10000 m."},
+    };
+    for (const auto& row : rows) {
+        dialog->Latitude()->setText(QString::fromLatin1(row.latitude));
+        dialog->Longitude()->setText(QString::fromLatin1(row.longitude));
+        dialog->Height()->setText(QString::fromLatin1(row.height));
+        QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible()) << row.latitude;
+        EXPECT_TRUE(dialog->Problem()->text().startsWith(QString::fromLatin1(row.problem)))
+            << dialog->Problem()->text().toStdString();
+        EXPECT_FALSE(platform::settings::Site());
+    }
+    dialog->Name()->setText(QStringLiteral("Munich"));
+    dialog->Latitude()->setText(QStringLiteral("48.1"));
+    dialog->Longitude()->setText(QStringLiteral("11.6"));
+    dialog->Height()->setText(QStringLiteral("500"));
+    QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    const auto site = platform::settings::Site();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->name, "Munich");
+    EXPECT_EQ(site->latitudeDeg, 48.1);
+    EXPECT_EQ(site->heightM, 500.0);
+    for (QWidget* w : std::initializer_list<QWidget*>{dialog->Name(), dialog->Latitude(),
+                                                      dialog->Longitude(), dialog->Height()}) {
+        EXPECT_FALSE(w->accessibleName().isEmpty());
+    }
+}
+
+TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
+    QTest::keyClick(app->MainFrame(), Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    EXPECT_TRUE(messages.Texts().front().rfind("No station is set: Edit > Site...", 0) == 0);
+
+    platform::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
+    Click(idc::kMoon);
+    app->View()->Form().Get<QAbstractButton>(idc::kFillFromSky)->click();
+    EXPECT_EQ(Edit(idc::kElevation)->text(), "28");
+    EXPECT_EQ(Edit(idc::kMoonFraction)->text().left(5), "0.436");
+    EXPECT_EQ(app->View()->m_log.Text().rfind("Sky for the Moon: azimuth 134.1, elevation 27.6 "
+                                              "(refracted 27.7) deg, fraction 0.437, distance "
+                                              "390435 km",
+                                              0),
+              0u)
+        << app->View()->m_log.Text();
+
+    Edit(idc::kNoiseDelta)->setText(QStringLiteral("1"));
+    Click(idc::kRhcp);
+    Click(idc::kTransmitterOn);
+    Edit(idc::kAntennaId)->setText(QStringLiteral("ANT"));
+    Click(idc::kCalculate);
+    ASSERT_TRUE(app->View()->LastEvaluation()) << messages.Texts().back();
+    const Evaluation& e = *app->View()->LastEvaluation();
+    ASSERT_TRUE(e.input.sky);
+    EXPECT_EQ(e.input.sky->computed, (std::vector<std::string>{"elevation", "moon_fraction"}));
+    EXPECT_TRUE(e.moonDayDiameterGt);
+    EXPECT_NE(app->View()->CalculationDetails().find("G/T with the Moon's diameter on the day"),
+              std::string::npos);
+
+    // A value typed afterwards is the user's own.
+    Edit(idc::kElevation)->setText(QStringLiteral("40"));
+    Click(idc::kCalculate);
+    EXPECT_EQ(app->View()->LastEvaluation()->input.sky->computed,
+              (std::vector<std::string>{"moon_fraction"}));
+    EXPECT_EQ(app->View()->LastEvaluation()->input.setup.m_elevation, 40);
+}
+
+} // namespace
+} // namespace qlr::test_support
