@@ -4,6 +4,7 @@
 
 #include "app/details_window.h"
 #include "app/recent_flux_dlg.h"
+#include "app/site_dlg.h"
 #include "charts/flux_spectrum_window.h"
 #include "charts/report_chart_window.h"
 #include "flux/downloader.h"
@@ -18,17 +19,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: qlr_window_pictures NOAA_FILE REPORT_FILE RADIO_DATA_FILE OUT_FOLDER\n");
+        std::fprintf(
+            stderr,
+            "usage: qlr_window_pictures NOAA_FILE REPORT_FILE RADIO_DATA_FILE OUT_FOLDER\n");
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
@@ -105,5 +109,15 @@ int main(int argc, char** argv) {
     recent.show();
     QApplication::processEvents();
     recent.grab().save(out + QStringLiteral("/recent-flux.png"));
+
+    qlr::CSiteDlg site;
+    site.Name()->setText(QStringLiteral("Ground station 1"));
+    site.Latitude()->setText(QStringLiteral("94.1")); // refused: nothing is stored
+    site.Longitude()->setText(QStringLiteral("11.6"));
+    site.Height()->setText(QStringLiteral("520"));
+    site.show();
+    site.OkButton()->click(); // shows why the place is refused
+    QApplication::processEvents();
+    site.grab().save(out + QStringLiteral("/site.png"));
     return 0;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Retakes docs/details-sun.png, details-moon.png, flux-spectrum.png, report-chart.png and
-# recent-flux.png
+# recent-flux.png and site.png
 # on a real X display (Xvfb), from a real NOAA file and the example campaign's report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
