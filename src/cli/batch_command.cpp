@@ -252,7 +252,7 @@ int RunBatch(const BatchOptions& o) {
                     ReadReportOptions(options, e.input.setup);
                     UtcStamp stamp;
                     stamp.UpdateUtcStamp(FixedTime(measured.value_or(runTime)));
-                    AppendEntryToReport(o.report, TestEntry(e, stamp.Text()));
+                    AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
                 } catch (const UsageError& e) {
                     rowError = Printable(e.text);
                     evaluation.reset();

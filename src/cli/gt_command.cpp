@@ -113,7 +113,9 @@ void AddCloseOutCommand(CLI::App& app, std::string& file) {
 }
 
 int RunCloseOut(const std::string& file) {
-    const FileWrite written = AppendToFile(system::Utf8Path(file), FormulaAppendix());
+    const std::string utc = UtcNow().Text();
+    const RecordLine closing = [&utc](int) { return CloseOutRecordLine(utc); };
+    const FileWrite written = AppendToFile(system::Utf8Path(file), FormulaAppendix(), &closing);
     if (!written.ok) {
         throw FileError("cannot write " + file + ": " + written.reason);
     }
@@ -155,7 +157,8 @@ int RunGt(const GtOptions& o) {
     const std::string& fluxTimeStamp = e.input.fluxFileTime;
 
     if (!o.report.empty()) {
-        AppendEntryToReport(o.report, TestEntry(e, UtcNow().Text()));
+        const std::string utc = UtcNow().Text();
+        AppendEntryToReport(o.report, TestEntry(e, utc), e, utc);
     }
 
     if (o.json) {

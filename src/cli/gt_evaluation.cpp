@@ -130,12 +130,15 @@ UtcStamp UtcNow() {
     return stamp;
 }
 
-void AppendEntryToReport(const std::string& file, const std::string& entry) {
+void AppendEntryToReport(const std::string& file, const std::string& entry,
+                         const Evaluation& evaluation, const std::string& utc) {
     const std::filesystem::path path = system::Utf8Path(file);
+    const RecordLine record = [&](int index) { return TestRecordLine(evaluation, utc, index); };
     FileWrite written =
-        CreateReportFile(path, ReportHeader(system::Utf8Name(path.filename())), entry);
+        CreateReportFile(path, ReportHeader(system::Utf8Name(path.filename())), entry, &record);
     if (!written.ok && written.error == EEXIST) {
-        written = AppendToFile(path, entry); // an existing report, whatever its header
+        // An existing report, whatever its header.
+        written = AppendToFile(path, entry, &record);
     }
     if (!written.ok) {
         throw FileError("cannot write " + file + ": " + written.reason);

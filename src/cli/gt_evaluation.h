@@ -52,7 +52,9 @@ UtcStamp UtcNow();
 
 // Appends a test entry to the report file, creating it with its header when it does not
 // exist yet; FileError when it cannot.
-void AppendEntryToReport(const std::string& file, const std::string& entry);
+// With the test's record beside it (file + ".jsonl"), written and undone together.
+void AppendEntryToReport(const std::string& file, const std::string& entry,
+                         const Evaluation& evaluation, const std::string& utc);
 
 // The source's name on the command line ("sun") and in reports ("SUN").
 const char* SourceOption(std::int32_t source);

@@ -3,10 +3,12 @@
 #include "cli_support.h"
 #include "gt/utf8_text.h"
 #include "report/report_reader.h"
+#include "report/report_record.h"
 #include "system/system.h"
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 
 namespace qlr::cli {
@@ -46,18 +48,56 @@ int RunReportSummary(const ReportSummaryOptions& o) {
         out.pop_back(); // the closing brace: the entries follow
         out += ",\"entries\":[";
     }
+    // The record beside the report holds its lines in entry order: read along with it.
+    std::ifstream records(RecordPathFor(system::Utf8Path(o.file)), std::ios::binary);
+    std::optional<nlohmann::ordered_json> pendingRecord;
+    const auto recordOf = [&](const ReportEntry& e) -> std::optional<nlohmann::ordered_json> {
+        while (true) {
+            if (!pendingRecord) {
+                std::string line;
+                if (!o.json || !records || !std::getline(records, line)) {
+                    return std::nullopt;
+                }
+                nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line, nullptr, false);
+                if (parsed.is_discarded() || !parsed.is_object() ||
+                    parsed.value("kind", "") != "test" || !parsed.contains("entry") ||
+                    !parsed["entry"].is_number_integer()) {
+                    continue;
+                }
+                pendingRecord = std::move(parsed);
+            }
+            const int index = (*pendingRecord)["entry"].get<int>();
+            if (index < e.index) {
+                pendingRecord.reset();
+                continue;
+            }
+            if (index > e.index) {
+                return std::nullopt;
+            }
+            std::optional<nlohmann::ordered_json> found;
+            if ((*pendingRecord).value("utc", "") == e.utc) {
+                found = std::move(pendingRecord);
+            }
+            pendingRecord.reset();
+            return found;
+        }
+    };
     const auto onEntry = [&](ReportEntry&& e) {
         if (o.json) {
             if (!first) {
                 out += ',';
             }
-            out += JsonText(nlohmann::ordered_json(
-                {{"utc", e.utc},
-                 {"antenna_id", e.antennaId},
-                 {"source", kSourceNames[e.source]},
-                 {"frequency_mhz", e.frequencyMHz},
-                 {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
-                 {"gt", DoubleJson(e.gt)}}));
+            nlohmann::ordered_json entry = {
+                {"utc", e.utc},
+                {"antenna_id", e.antennaId},
+                {"source", kSourceNames[e.source]},
+                {"frequency_mhz", e.frequencyMHz},
+                {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
+                {"gt", DoubleJson(e.gt)}};
+            if (std::optional<nlohmann::ordered_json> record = recordOf(e)) {
+                entry["record"] = std::move(*record);
+            }
+            out += JsonText(entry);
         } else {
             out += e.utc + '\t' + e.antennaId + '\t' + e.sourceWord + '\t' +
                    std::to_string(e.frequencyMHz) + '\t' + e.polarization + '\t' + e.gtText + '\n';

@@ -36,8 +36,20 @@ void CQLRView::OnAddTestToReport() {
     const std::string target = m_report.BeginEntry(m_stamp);
     m_stamp.UpdateUtcStamp(m_clock);
     PostStatus(msg::kReportFileName + target + " ");
-    const TestReport::WriteResult written =
-        m_report.AddEntry(TestEntry(m_test, m_calc, m_stamp.Text(), m_flux.m_fluxFileTime));
+    // The record holds the evaluation of the figure, named as the entry names it.
+    std::optional<Evaluation> recorded = m_evaluation;
+    if (recorded) {
+        TestSetup& setup = recorded->input.setup;
+        setup.m_antennaId = m_test.m_antennaId;
+        setup.m_polarization = m_test.m_polarization;
+        setup.m_polarizationSet = m_test.m_polarizationSet;
+        setup.m_transmitter = m_test.m_transmitter;
+        setup.m_transmitterSet = m_test.m_transmitterSet;
+    }
+    const std::string utc = m_stamp.Text();
+    const RecordLine record = [&](int entry) { return TestRecordLine(*recorded, utc, entry); };
+    const TestReport::WriteResult written = m_report.AddEntry(
+        TestEntry(m_test, m_calc, utc, m_flux.m_fluxFileTime), recorded ? &record : nullptr);
     if (!written.ok) {
         // Nothing was lost: the G/T waits to be added again.
         m_calc.m_gtPending = 1;
@@ -65,7 +77,7 @@ void CQLRView::OnCloseOutTestReport() {
     m_stamp.UpdateUtcStamp(m_clock);
     PostStatus(msg::kClosingReport);
     UpdateData(false);
-    const TestReport::WriteResult written = m_report.CloseOut();
+    const TestReport::WriteResult written = m_report.CloseOut(m_stamp.Text());
     if (!m_report.m_reportOpen) {
         m_closeOutButton->setEnabled(false);
         m_addTestButton->setEnabled(false);

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace qlr {
 namespace {
@@ -19,13 +20,56 @@ FileWrite Failed(int error) {
     return result;
 }
 
-// Appends bytes under the lock; on any failure the file is cut back to its length before.
-// The unlock comes with the close.
-FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long before) {
+// The record's line after the report's bytes; false with errno set when it cannot be
+// written whole, the record file then cut back.
+bool AppendRecord(const std::filesystem::path& report, const RecordLine& record, int entries) {
+    const std::string line = record(entries + 1);
+    const std::filesystem::path path = RecordPathFor(report);
+    Descriptor file;
+    bool created = false;
+    if (!file.Open(path, false)) {
+        if (errno != ENOENT || !file.Open(path, true)) {
+            return false;
+        }
+        created = true;
+    }
+    const long long before = file.Size();
+    if (before < 0) {
+        return false;
+    }
+    if (!file.WriteAll(line) || !file.Sync()) {
+        const int error = errno;
+        file.TruncateTo(before);
+        if (created) {
+            file.Close();
+            std::error_code ignored;
+            std::filesystem::remove(path, ignored); // no empty record is left behind
+        }
+        errno = error;
+        return false;
+    }
+    return file.Close();
+}
+
+// Appends bytes (and the record) under the lock; on any failure the file is cut back to
+// its length before. The unlock comes with the close.
+FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long before,
+                       const std::filesystem::path& path, const RecordLine* record) {
+    // Counted under the lock, before this entry: the entry's index in the report.
+    const int entries = record ? CountReportEntries(path) : 0;
     if (!file.WriteAll(bytes) || !file.Sync()) {
         const int error = errno;
         file.TruncateTo(before);
         return Failed(error);
+    }
+    if (record && !AppendRecord(path, *record, entries)) {
+        const int error = errno;
+        file.TruncateTo(before);
+        FileWrite failed = Failed(error);
+        failed.missing = false;
+        failed.reason = "its record " + RecordPathFor(path).filename().string() +
+                        " could not be written: " + failed.reason;
+        return failed;
     }
     if (!file.Close()) {
         return Failed(errno);
@@ -35,7 +79,17 @@ FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long bef
 
 } // namespace
 
-FileWrite AppendToFile(const std::filesystem::path& path, const std::string& bytes) {
+int CountReportEntries(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        count += line.rfind("Start of Test", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+FileWrite AppendToFile(const std::filesystem::path& path, const std::string& bytes,
+                       const RecordLine* record) {
     Descriptor file;
     // Never created here: a report that disappeared is an error, not a new empty file.
     if (!file.Open(path, false) || !file.Lock()) {
@@ -45,11 +99,11 @@ FileWrite AppendToFile(const std::filesystem::path& path, const std::string& byt
     if (before < 0) {
         return Failed(errno);
     }
-    return AppendLocked(file, bytes, before);
+    return AppendLocked(file, bytes, before, path, record);
 }
 
 FileWrite CreateReportFile(const std::filesystem::path& path, const std::string& header,
-                           const std::string& bytes) {
+                           const std::string& bytes, const RecordLine* record) {
     // A few rounds at most: another creator may remove an empty file it gave up on.
     for (int round = 0; round < 8; ++round) {
         Descriptor file;
@@ -77,7 +131,7 @@ FileWrite CreateReportFile(const std::filesystem::path& path, const std::string&
         }
         if (size == 0) {
             // Whoever holds the lock on an empty report writes its header.
-            FileWrite result = AppendLocked(file, header + bytes, 0);
+            FileWrite result = AppendLocked(file, header + bytes, 0, path, record);
             if (!result.ok && created) {
                 std::error_code ignored;
                 std::filesystem::remove(path, ignored); // no empty report is left behind
@@ -87,7 +141,7 @@ FileWrite CreateReportFile(const std::filesystem::path& path, const std::string&
         if (!file.StartsWith(header)) {
             return Failed(EEXIST); // another file of that name: never written over
         }
-        return AppendLocked(file, bytes, size);
+        return AppendLocked(file, bytes, size, path, record);
     }
     return Failed(EAGAIN);
 }

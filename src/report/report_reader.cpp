@@ -95,6 +95,7 @@ std::optional<ReportEntry> ReportEntryReader::Line(std::string_view line) {
         if (inside_) {
             ++skipped_; // a block that never ended
         }
+        ++starts_;
         inside_ = true;
         oversized_ = false;
         block_.clear();
@@ -111,6 +112,9 @@ std::optional<ReportEntry> ReportEntryReader::Line(std::string_view line) {
         std::optional<ReportEntry> entry;
         if (!oversized_) {
             entry = Entry(block_);
+        }
+        if (entry) {
+            entry->index = starts_;
         }
         if (!entry) {
             ++skipped_;

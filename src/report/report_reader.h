@@ -27,6 +27,7 @@ struct ReportEntry {
     std::string polarization; // RHCP or LHCP, as written
     double gt = 0.0;          // dB/K, as written (four decimals)
     std::string gtText;       // the figure as written
+    int index = 0;            // its place among the report's "Start of Test" lines, from 1
 };
 
 // Takes a report's lines one at a time and hands on each readable entry. A block holds a
@@ -48,6 +49,7 @@ private:
     bool inside_ = false;
     bool oversized_ = false;
     int skipped_ = 0;
+    int starts_ = 0;
 };
 
 struct ReportContents {

@@ -13,15 +13,16 @@ std::string TestReport::BeginEntry(const UtcStamp& stamp) {
     return m_reportOpen ? m_reportPath : m_reportName;
 }
 
-TestReport::WriteResult TestReport::AddEntry(const std::string& entry) {
+TestReport::WriteResult TestReport::AddEntry(const std::string& entry, const RecordLine* record) {
     m_reportExists = true;
     m_reportText += entry;
-    return WriteReport();
+    return WriteReport(record);
 }
 
-TestReport::WriteResult TestReport::CloseOut() {
+TestReport::WriteResult TestReport::CloseOut(const std::string& utc) {
     m_reportText = FormulaAppendix();
-    WriteResult result = WriteReport();
+    const RecordLine closing = [&utc](int) { return CloseOutRecordLine(utc); };
+    WriteResult result = WriteReport(&closing);
     if (result.ok || result.missing) {
         m_reportExists = false;
         m_reportOpen = false;
@@ -29,15 +30,15 @@ TestReport::WriteResult TestReport::CloseOut() {
     return result;
 }
 
-TestReport::WriteResult TestReport::WriteReport() {
+TestReport::WriteResult TestReport::WriteReport(const RecordLine* record) {
     WriteResult result;
     FileWrite written;
     if (m_reportOpen) {
         result.file = m_reportPath;
-        written = AppendToFile(m_folder / m_reportPath, m_reportText);
+        written = AppendToFile(m_folder / m_reportPath, m_reportText, record);
     } else {
         result.file = m_reportName;
-        written = CreateReportFile(m_folder / m_reportName, m_reportHeader, m_reportText);
+        written = CreateReportFile(m_folder / m_reportName, m_reportHeader, m_reportText, record);
         if (written.ok) {
             m_reportOpen = true;
             m_reportPath = m_reportName;

@@ -4,6 +4,8 @@
 // Entries are appended to the file as it is on disk, so earlier bytes (and edits the
 // user saved meanwhile) stay exactly as they are; nothing is ever written over.
 
+#include "report_record.h"
+
 #include <filesystem>
 #include <string>
 
@@ -42,18 +44,20 @@ public:
     // Names the report from the stamp as it stands (before the command refreshes it) and
     // returns the file the entry goes to; a new report's text starts with its header.
     std::string BeginEntry(const UtcStamp& stamp);
-    // Writes the entry (behind the header for a new report) and marks a report as existing.
-    WriteResult AddEntry(const std::string& entry);
+    // Writes the entry (behind the header for a new report) and its record, and marks a
+    // report as existing.
+    WriteResult AddEntry(const std::string& entry, const RecordLine* record = nullptr);
     // Appends the formula appendix to the open report and closes it. When the appendix
     // cannot be written the report stays open, so that it can be completed later; a report
     // that no longer exists is closed (the next test starts a new one).
-    WriteResult CloseOut();
+    // utc: the stamp of the closing record.
+    WriteResult CloseOut(const std::string& utc = {});
     // The file "View Report" shows: the open report, else the last name formed.
     std::string ViewTarget() const { return m_reportOpen ? m_reportPath : m_reportName; }
 
     // Creates m_reportName (never over another file; after the header when another writer
     // created the same report first) or appends to m_reportPath.
-    WriteResult WriteReport();
+    WriteResult WriteReport(const RecordLine* record = nullptr);
 
     bool m_reportOpen = false;
     bool m_reportExists = false;

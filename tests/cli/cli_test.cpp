@@ -449,7 +449,8 @@ TEST(CliNames, FileNamesOutsideAscii) {
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir)) {
         ++files;
     }
-    EXPECT_EQ(files, 4u) << "no file under a garbled name";
+    EXPECT_EQ(files, 5u) << "no file under a garbled name";
+    EXPECT_TRUE(std::filesystem::exists(at("GT \xC3\x98.qrp.jsonl"))) << "the report's record";
     std::filesystem::remove_all(dir);
 }
 

@@ -7,6 +7,7 @@
 #include "support/report_files.h"
 
 #include <cstdlib>
+#include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -85,6 +86,59 @@ TEST_F(TestReportFiles, ParallelWritersKeepEveryEntryWholeAndOneHeader) {
     EXPECT_EQ(report.size(), expectedSize) << "nothing else in between";
 }
 
+// The record's line names its writer and entry: the index it was given must be the
+// entry's place in the report, whatever the order the writers got the lock in.
+TEST_F(TestReportFiles, ParallelWritersGiveEachRecordItsEntrysPlace) {
+    constexpr int kWriters = 4;
+    constexpr int kEntries = 10;
+    const std::filesystem::path path = dir / "GT2007_15_141211.qrp";
+    const std::string header = ReportHeader("GT2007_15_141211.qrp");
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool ok = true;
+            for (int n = 0; n < kEntries; ++n) {
+                const RecordLine record = [&](int index) {
+                    return std::to_string(index) + " writer " + std::to_string(w) + " entry " +
+                           std::to_string(n) + "\n";
+                };
+                ok = (n == 0 ? CreateReportFile(path, header, WriterEntry(w, n), &record)
+                             : AppendToFile(path, WriterEntry(w, n), &record))
+                         .ok &&
+                     ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The k-th "Start of Test" line of the report against the record of index k.
+    std::vector<std::string> starts;
+    std::istringstream report(Read("GT2007_15_141211.qrp"));
+    for (std::string line; std::getline(report, line);) {
+        if (line.rfind("Start of Test", 0) == 0) {
+            starts.push_back(line.substr(14, line.size() - 15)); // "writer w entry n"
+        }
+    }
+    std::istringstream records(Read("GT2007_15_141211.qrp.jsonl"));
+    std::size_t lines = 0;
+    for (std::string line; std::getline(records, line); ++lines) {
+        const std::size_t blank = line.find(' ');
+        const std::size_t index = std::stoul(line.substr(0, blank));
+        ASSERT_GE(index, 1u);
+        ASSERT_LE(index, starts.size());
+        EXPECT_EQ(starts[index - 1], line.substr(blank + 1)) << line;
+    }
+    EXPECT_EQ(lines, std::size_t{kWriters * kEntries});
+    EXPECT_EQ(starts.size(), std::size_t{kWriters * kEntries});
+}
+
 // A small tmpfs stands for a full disk; only root may mount one.
 class FullDisk : public TestReportFiles {
 protected:
@@ -159,6 +213,33 @@ TEST_F(FullDisk, FailedWritesLeaveTheReportAsItWasAndTheRetryCompletesIt) {
     const std::string report = ReadDisk(name);
     EXPECT_EQ(report, before + big + FormulaAppendix());
     EXPECT_EQ(Count(report, "Start of Test"), Count(report, "End of Test"));
+}
+
+// The entry fits in the slack of the report's last block; its record needs a block of its
+// own: neither stays.
+TEST_F(FullDisk, AnEntryWhoseRecordCannotBeWrittenIsUndoneWithIt) {
+    TestReport onDisk{disk};
+    onDisk.BeginEntry(StampAt(kFormStart));
+    ASSERT_TRUE(onDisk.AddEntry(WriterEntry(0, 0)).ok);
+    const std::string name = onDisk.m_reportPath;
+    Fill();
+    const std::string before = ReadDisk(name);
+    const RecordLine record = [](int index) {
+        return std::string(8000, 'r') + std::to_string(index) + "\n";
+    };
+    onDisk.BeginEntry(StampAt(kCommand));
+    const TestReport::WriteResult full = onDisk.AddEntry(WriterEntry(0, 1), &record);
+    EXPECT_FALSE(full.ok);
+    EXPECT_EQ(full.reason,
+              "its record " + name + ".jsonl could not be written: No space left on device");
+    EXPECT_EQ(ReadDisk(name), before) << "the entry went with its record";
+    EXPECT_FALSE(std::filesystem::exists(disk / (name + ".jsonl"))) << "no empty record";
+
+    std::filesystem::remove(disk / "filler");
+    onDisk.BeginEntry(StampAt(kCommand));
+    ASSERT_TRUE(onDisk.AddEntry(WriterEntry(0, 1), &record).ok);
+    EXPECT_EQ(ReadDisk(name), before + WriterEntry(0, 1));
+    EXPECT_EQ(ReadDisk(name + ".jsonl"), std::string(8000, 'r') + "2\n") << "the second entry";
 }
 
 } // namespace

@@ -1,0 +1,198 @@
+#include "report_record.h"
+
+#include "gt/c_format.h"
+#include "gt/civil_time.h"
+#include "gt/conversions.h"
+#include "gt/utf8_text.h"
+#include "version.h"
+
+#include <cmath>
+
+namespace qlr {
+namespace {
+
+// JSON is written here by hand (the core takes no JSON library): strings as valid UTF-8
+// with every control character escaped, numbers in the C locale, null for inf and NaN.
+std::string Str(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : Utf8Text(text)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20 || u == 0x7f) {
+            out += FormatC("\\u%04x", u);
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string Num(double value, int precision = 17) {
+    if (!std::isfinite(value)) {
+        return "null";
+    }
+    std::string out;
+    AppendGeneral(out, value, precision);
+    return out;
+}
+
+std::string Float(float value) {
+    return Num(value, 9);
+}
+
+std::string Int(long long value) {
+    return std::to_string(value);
+}
+
+std::string Bool(bool value) {
+    return value ? "true" : "false";
+}
+
+// {"a": 1, ...} from key/value texts.
+std::string Object(std::initializer_list<std::pair<const char*, std::string>> members) {
+    std::string out = "{";
+    for (const auto& [key, value] : members) {
+        out += (out.size() > 1 ? "," : "") + Str(key) + ":" + value;
+    }
+    return out + "}";
+}
+
+template <class T, class F> std::string Array(const T& items, F&& each) {
+    std::string out = "[";
+    for (const auto& item : items) {
+        out += (out.size() > 1 ? "," : "") + each(item);
+    }
+    return out + "]";
+}
+
+constexpr const char* kSources[] = {"sun", "moon", "cass-a"};
+constexpr const char* kAntennas[] = {"prime", "cassegrain"};
+constexpr const char* kTransmitters[] = {"on", "off", "none"};
+constexpr const char* kStations[] = {"learmonth", "san-vito", "sag-hill", "penticton", "palehua"};
+
+template <std::size_t N> std::string Word(const char* const (&words)[N], std::int32_t index) {
+    return index >= 0 && static_cast<std::size_t>(index) < N ? Str(words[index]) : "null";
+}
+
+std::string Inputs(const Evaluation& e) {
+    const TestSetup& s = e.input.setup;
+    return Object({
+        {"source", Word(kSources, s.m_source)},
+        {"antenna", Word(kAntennas, s.m_antennaType)},
+        {"antenna_id", Str(s.m_antennaId)},
+        {"polarization", s.m_polarizationSet ? Str(s.m_polarization ? "lhcp" : "rhcp") : "null"},
+        {"transmitter", s.m_transmitterSet ? Word(kTransmitters, s.m_transmitter) : "null"},
+        {"size_m", Float(s.m_antennaSize)},
+        {"elevation_deg", Int(s.m_elevation)},
+        {"frequency_mhz", Int(s.m_frequency)},
+        {"noise_delta_db", Float(s.m_noiseDelta)},
+        {"readings_db", Array(e.input.noiseDeltasDb, Float)},
+        {"measured_readings_db", Array(e.input.uncertaintyDeltasDb, Float)},
+        {"moon_fraction", Float(s.m_moonFraction)},
+        {"bf_prime", Float(s.m_beamFactorPrime)},
+        {"bf_cass", Float(s.m_beamFactorCass)},
+        {"station", Word(kStations, s.m_station)},
+        {"flux_sfu", Array(e.input.fluxSfu, [](std::int32_t v) { return Int(v); })},
+        {"flux_text", Array(s.m_fluxText, [](const std::string& t) { return Str(t); })},
+        {"flux_file_time", Str(e.input.fluxFileTime)},
+        {"year", Int(e.input.year)},
+        {"flux_uncertainty_percent", Num(e.judged.budget.sourceFluxPercent)},
+    });
+}
+
+std::string Published(const Evaluation& e) {
+    if (!e.judged.published) {
+        return "null";
+    }
+    const PublishedOpinion& p = *e.judged.published;
+    return Object({{"model", Str(p.model)},
+                   {"gt", Float(p.result.gt)},
+                   {"gt_display", Str(ShowDecimal(p.result.gt))},
+                   {"difference_db", Num(p.differenceDb)}});
+}
+
+std::string Uncertainty(const Evaluation& e) {
+    const UncertaintyBudget& b = e.judged.budget;
+    return Object({{"readings", Array(b.readings, Float)},
+                   {"type_a_db", Num(b.typeADb)},
+                   {"source_flux_percent", Num(b.sourceFluxPercent)},
+                   {"type_b_db", Num(b.typeBDb)},
+                   {"combined_db", Num(b.combinedDb)},
+                   {"expanded_db", Num(b.expandedDb)},
+                   {"k", Int(UncertaintyBudget::kCoverage)},
+                   {"confidence", Str("about 95 %")}});
+}
+
+std::string Flux(const Evaluation& e) {
+    if (e.input.setup.m_source != kSourceSolar) {
+        return "null";
+    }
+    std::string source = "null";
+    if (e.input.fluxSource) {
+        const FluxSource& f = *e.input.fluxSource;
+        source =
+            Object({{"product", Str(f.product)},
+                    {"issued", Str(f.issued)},
+                    {"day", f.dayNumber ? Str(DayText(*f.dayNumber)) : "null"},
+                    {"station", Word(kStations, f.station)},
+                    {"observed_utc", f.observedUtc ? Str(UtcMinuteText(*f.observedUtc)) : "null"},
+                    {"age_h", e.fluxAgeHours ? Num(*e.fluxAgeHours) : "null"},
+                    {"provided_by", Str("NOAA")}});
+    }
+    return source;
+}
+
+std::string Sky(const Evaluation& e) {
+    if (!e.input.sky) {
+        return "null";
+    }
+    const SkyFigures& s = *e.input.sky;
+    return Object(
+        {{"azimuth_deg", Num(s.azimuthDeg)},
+         {"elevation_deg", Num(s.elevationDeg)},
+         {"elevation_refracted_deg", Num(s.elevationRefractedDeg)},
+         {"moon_fraction", Num(s.moonFraction)},
+         {"moon_distance_km", Num(s.moonDistanceKm)},
+         {"moon_diameter_deg", Num(s.moonDiameterDeg)},
+         {"sun_separation_deg", Num(s.sunSeparationDeg)},
+         {"computed", Array(s.computed, [](const std::string& c) { return Str(c); })},
+         {"moon_day_diameter_gt", e.moonDayDiameterGt ? Float(*e.moonDayDiameterGt) : "null"}});
+}
+
+} // namespace
+
+std::filesystem::path RecordPathFor(const std::filesystem::path& report) {
+    std::filesystem::path record = report;
+    record += ".jsonl";
+    return record;
+}
+
+std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entryIndex) {
+    return Object(
+               {{"kind", Str("test")},
+                {"utc", Str(utc)},
+                {"entry", Int(entryIndex)},
+                {"inputs", Inputs(e)},
+                {"gt", Float(e.gt)},
+                {"gt_display", Str(ShowDecimal(e.gt))},
+                {"gt_as_written",
+                 Str(FormatC("%6.4f",
+                             static_cast<double>(ReadDecimal(ShowDecimal(e.gt)).value_or(e.gt))))},
+                {"low_elevation", Bool(e.lowElevation)},
+                {"published", Published(e)},
+                {"warnings", Array(e.judged.warnings, [](const std::string& w) { return Str(w); })},
+                {"uncertainty", Uncertainty(e)},
+                {"flux_source", Flux(e)},
+                {"sky", Sky(e)},
+                {"version", Str(QLR_VERSION)}}) +
+           "\n";
+}
+
+std::string CloseOutRecordLine(const std::string& utc) {
+    return Object({{"kind", Str("close-out")}, {"utc", Str(utc)}, {"version", Str(QLR_VERSION)}}) +
+           "\n";
+}
+
+} // namespace qlr

@@ -1,0 +1,102 @@
+// The record beside a report: one JSON line per test with its whole evaluation, a closing
+// line, and report-summary finding each entry's record, on the real program.
+
+#include "support/cli_runner.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace qlr::test_support;
+
+std::vector<nlohmann::json> RecordLines(const std::filesystem::path& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(nlohmann::json::parse(line));
+    }
+    return lines;
+}
+
+class ReportRecord : public ::testing::Test {
+protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_record_" + std::to_string(::getpid()));
+    std::filesystem::path report = dir / "GT2026_16_141210.qrp";
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    void Add(const std::string& args) {
+        const Outcome o = RunCli("gt " + args + " --report '" + report.string() +
+                                 "' --antenna-id GS-13M --polarization rhcp --transmitter on");
+        ASSERT_EQ(o.status, 0) << args << "\n" << o.err;
+    }
+};
+
+TEST_F(ReportRecord, EveryTestIsRecordedWholeBesideItsEntry) {
+    Add("--source moon --delta 1.02 --moon-fraction 0.3 --frequency 8400");
+    Add("--source sun --delta 10 --flux-file " + Fixture("7day_rad-2026-12-16.txt") +
+        " --station nearest --time 2026-12-14T13:00:00Z");
+    Add("--source cass-a --delta 0.44 --year 2026");
+    const std::string before = Slurp(report);
+    ASSERT_EQ(RunCli("close-out '" + report.string() + "'").status, 0);
+
+    const std::vector<nlohmann::json> records = RecordLines(report.string() + ".jsonl");
+    ASSERT_EQ(records.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(records[i]["kind"], "test");
+        EXPECT_EQ(records[i]["entry"], i + 1);
+        EXPECT_EQ(records[i]["inputs"]["antenna_id"], "GS-13M");
+        EXPECT_FALSE(records[i]["version"].get<std::string>().empty());
+        // The G/T as the entry writes it, and the entry's UTC line.
+        EXPECT_NE(before.find("G/T Calculation =  " +
+                              records[i]["gt_as_written"].get<std::string>() + " dB/K"),
+                  std::string::npos);
+        EXPECT_NE(before.find(records[i]["utc"].get<std::string>()), std::string::npos);
+        EXPECT_TRUE(records[i]["uncertainty"].contains("expanded_db"));
+        EXPECT_EQ(records[i]["uncertainty"]["k"], 2);
+    }
+    const nlohmann::json moon = records[0];
+    EXPECT_EQ(moon["inputs"]["source"], "moon");
+    EXPECT_NEAR(moon["inputs"]["moon_fraction"].get<double>(), 0.3, 1e-7);
+    EXPECT_EQ(moon["published"]["model"].is_string(), true);
+    EXPECT_FALSE(moon["warnings"].empty()) << "the 8400 MHz aperture correction";
+    const nlohmann::json sun = records[1];
+    EXPECT_EQ(sun["flux_source"]["day"], "2026-12-14");
+    EXPECT_EQ(sun["flux_source"]["provided_by"], "NOAA");
+    EXPECT_EQ(sun["inputs"]["flux_sfu"][0], 79);
+    EXPECT_EQ(records[3]["kind"], "close-out");
+
+    // report-summary finds each entry's record, also past an entry a user's edit spoiled.
+    std::string edited = before;
+    const std::size_t second = edited.find("Measurement source = SUN");
+    ASSERT_NE(second, std::string::npos);
+    edited.replace(second, 24, "Measurement source = ???");
+    std::ofstream(report, std::ios::binary) << edited;
+    const Outcome summary = RunCli("report-summary --json '" + report.string() + "'");
+    ASSERT_EQ(summary.status, 0) << summary.err;
+    const nlohmann::json j = nlohmann::json::parse(summary.out);
+    EXPECT_EQ(j["skipped"], 1);
+    ASSERT_EQ(j["entries"].size(), 2u);
+    EXPECT_EQ(j["entries"][0]["record"]["entry"], 1);
+    EXPECT_EQ(j["entries"][0]["record"]["inputs"]["source"], "moon");
+    EXPECT_EQ(j["entries"][1]["record"]["entry"], 3);
+    EXPECT_EQ(j["entries"][1]["record"]["inputs"]["source"], "cass-a");
+
+    // Without a record file the summary is as it was.
+    std::filesystem::remove(report.string() + ".jsonl");
+    const nlohmann::json bare =
+        nlohmann::json::parse(RunCli("report-summary --json '" + report.string() + "'").out);
+    EXPECT_FALSE(bare["entries"][0].contains("record"));
+}
+
+} // namespace
