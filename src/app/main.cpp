@@ -7,6 +7,7 @@
 #include "platform/qt_downloader.h"
 #include "qlr_app.h"
 #include "report/clock.h"
+#include "report_pdf.h"
 #include "version.h"
 
 #include <QApplication>
@@ -27,6 +28,20 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", line.err.toLocal8Bit().constData());
         }
         return line.exitCode;
+    }
+    if (line.action == qlr::platform::CommandLine::Action::ExportPdf) {
+        // No window is shown: the offscreen platform needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        qlr::SetSettingsLocation();
+        const QString out =
+            line.exportPdf.isEmpty() ? qlr::DefaultPdfPath(line.exportReport) : line.exportPdf;
+        QString error;
+        if (!qlr::ExportReportPdf(line.exportReport, out, &error)) {
+            std::fprintf(stderr, "quillary: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        return 0;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationVersion(QStringLiteral(QLR_VERSION));

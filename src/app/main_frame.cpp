@@ -68,6 +68,7 @@ void CMainFrame::CreateMenus() {
     };
     QMenu* file = menuBar()->addMenu(QString::fromLatin1(shell::kMenuFile));
     m_openPrevious = item(file, shell::kMenuOpenPrevious, shell::kPromptOpenPrevious);
+    m_exportPdf = item(file, shell::kMenuExportPdf, shell::kPromptExportPdf);
     file->addSeparator();
     m_exit = item(file, shell::kMenuExit, shell::kPromptExit);
     QMenu* edit = menuBar()->addMenu(QString::fromLatin1(shell::kMenuEdit));

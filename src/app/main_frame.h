@@ -42,6 +42,7 @@ public:
     QAction* m_reportFileChart = nullptr;
     QAction* m_recentFlux = nullptr;
     QAction* m_site = nullptr;
+    QAction* m_exportPdf = nullptr;
     QAction* m_fillFromSky = nullptr;
     QAction* m_new = nullptr;
     QAction* m_save = nullptr;

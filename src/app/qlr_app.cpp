@@ -11,10 +11,12 @@
 #include "platform/message_box.h"
 #include "platform/settings.h"
 #include "recent_flux_dlg.h"
+#include "report_pdf.h"
 #include "shell_strings.h"
 #include "site_dlg.h"
 
 #include <QApplication>
+#include <QStatusBar>
 
 namespace qlr {
 
@@ -42,6 +44,7 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_measure, &QAction::triggered, this, &CQLRApp::OnMeasureNoiseRise);
     connect(m_frame->m_recentFlux, &QAction::triggered, this, &CQLRApp::OnViewRecentFlux);
     connect(m_frame->m_site, &QAction::triggered, this, &CQLRApp::OnEditSite);
+    connect(m_frame->m_exportPdf, &QAction::triggered, this, &CQLRApp::OnExportPdf);
     connect(m_frame->m_fillFromSky, &QAction::triggered, m_view, &CQLRView::OnFillFromSky);
     m_radioDownloader.SetParent(m_frame.get());
     connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
@@ -139,6 +142,30 @@ void CQLRApp::OnMeasureNoiseRise() {
     m_measureDlg = std::make_unique<CMeasureDlg>(m_services.messages, m_frame.get());
     connect(m_measureDlg.get(), &CMeasureDlg::used, m_view, &CQLRView::UseMeasuredNoiseRise);
     m_measureDlg->open();
+}
+
+void CQLRApp::OnExportPdf() {
+    std::optional<QString> report;
+    if (m_view->m_report.m_reportOpen) {
+        report = QString::fromStdString(m_view->m_report.m_reportPath);
+    } else {
+        report = m_services.files.GetOpenFileName(QStringLiteral("Export report as PDF"), QString(),
+                                                  QStringLiteral("QRP Files (*.qrp)"));
+    }
+    if (!report) {
+        return;
+    }
+    const auto out = m_services.files.GetSaveFileName(
+        QStringLiteral("Save the PDF as"), DefaultPdfPath(*report), QStringLiteral("PDF (*.pdf)"));
+    if (!out) {
+        return;
+    }
+    QString error;
+    if (!ExportReportPdf(*report, *out, &error)) {
+        m_services.messages.Show(error.toStdString());
+        return;
+    }
+    m_frame->statusBar()->showMessage(QStringLiteral("Wrote ") + *out, 5000);
 }
 
 void CQLRApp::OnEditSite() {

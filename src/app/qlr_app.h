@@ -55,6 +55,8 @@ public:
     void OnViewRecentFlux();
     // Edit > Site...: the station's place.
     void OnEditSite();
+    // File > Export report as PDF...: the open report, else one chosen.
+    void OnExportPdf();
 
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }

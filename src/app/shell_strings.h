@@ -11,6 +11,7 @@ inline constexpr char kNewFileName[] = "QLR";
 
 inline constexpr char kMenuFile[] = "&File";
 inline constexpr char kMenuOpenPrevious[] = "&Open previous test report";
+inline constexpr char kMenuExportPdf[] = "&Export report as PDF...";
 inline constexpr char kMenuExit[] = "E&xit";
 inline constexpr char kMenuEdit[] = "&Edit";
 inline constexpr char kMenuSite[] = "&Site...";
@@ -46,6 +47,8 @@ inline constexpr char kPromptDetails[] =
 inline constexpr char kPromptRecentFlux[] =
     "Show NOAA's solar flux of the last days by observatory and use a day's values\nRecent "
     "flux";
+inline constexpr char kPromptExportPdf[] =
+    "Write the open report (or a report file) as a PDF to sign\nExport PDF";
 inline constexpr char kPromptSite[] =
     "Set the station's place, from which the sky is computed\nSite";
 inline constexpr char kPromptFillFromSky[] =

@@ -52,6 +52,12 @@ CommandLine ReadCommandLine(const QStringList& args) {
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Print the version and exit."));
     parser.addOption(version);
+    const QCommandLineOption exportPdf(
+        QStringLiteral("export-pdf"),
+        QStringLiteral("Write the acceptance report of REPORT as PDF (to FILE, else REPORT with "
+                       ".pdf) and exit; needs no display."),
+        QStringLiteral("REPORT"));
+    parser.addOption(exportPdf);
     for (const QtOption& qt : kQtOptions) {
         QCommandLineOption option(QString::fromLatin1(qt.name),
                                   QStringLiteral("Qt's option (see the Qt documentation)."));
@@ -83,6 +89,18 @@ CommandLine ReadCommandLine(const QStringList& args) {
     if (parser.isSet(version)) {
         result.action = CommandLine::Action::Exit;
         result.out = QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION "\n");
+        return result;
+    }
+    if (parser.isSet(exportPdf)) {
+        result.action = CommandLine::Action::ExportPdf;
+        result.exportReport = parser.value(exportPdf);
+        if (parser.positionalArguments().size() > 1) {
+            result.action = CommandLine::Action::Exit;
+            result.exitCode = 2;
+            result.err = program + QStringLiteral(": --export-pdf REPORT [OUT.pdf]");
+            return result;
+        }
+        result.exportPdf = parser.positionalArguments().value(0);
         return result;
     }
     if (parser.positionalArguments().size() > 1) {

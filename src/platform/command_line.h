@@ -10,11 +10,14 @@
 namespace qlr::platform {
 
 struct CommandLine {
-    enum class Action { Run, Exit };
+    enum class Action { Run, Exit, ExportPdf };
     Action action = Action::Run;
     int exitCode = 0;
     QString out; // for standard output
     QString err; // for standard error, one line
+    // ExportPdf: the report to write as PDF, and where (empty: beside it, .pdf).
+    QString exportReport;
+    QString exportPdf;
 };
 
 // args: the whole command line, program name first.

@@ -71,6 +71,10 @@ SourceFluxUncertainty SourceFluxUncertaintySetting() {
     return uncertainty;
 }
 
+QString ReportSetting(const char* key) {
+    return QSettings().value(QString::fromLatin1(key)).toString().trimmed();
+}
+
 QString ReportEditor() {
     return QSettings().value(kReportEditorKey).toString().trimmed();
 }

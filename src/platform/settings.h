@@ -75,6 +75,12 @@ void SetSite(const SiteSettings& site);
 // Why a place cannot be a station, or nothing when it can.
 std::optional<QString> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM);
 
+// The acceptance report's PDF: who signs it, and the paper ("a4" or "letter").
+inline constexpr char kReportTestedByKey[] = "report/tested_by";
+inline constexpr char kReportCheckedByKey[] = "report/checked_by";
+inline constexpr char kReportPageSizeKey[] = "report/page_size";
+QString ReportSetting(const char* key);
+
 QString NoaaUrl();
 QString NoaaRadioUrl();
 SourceFluxUncertainty SourceFluxUncertaintySetting();

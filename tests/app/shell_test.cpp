@@ -67,7 +67,8 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     const QList<QAction*> menus = Frame().menuBar()->actions();
     ASSERT_EQ(menus.size(), 5);
     EXPECT_EQ(menus[0]->text(), "&File");
-    EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report", "---", "E&xit"}));
+    EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report",
+                                                    "&Export report as PDF...", "---", "E&xit"}));
     EXPECT_EQ(menus[1]->text(), "&Edit");
     EXPECT_EQ(Items(menus[1]->menu()), (QStringList{"&Site...", "Fill from the s&ky"}));
     EXPECT_EQ(menus[2]->text(), "&View");

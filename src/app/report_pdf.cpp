@@ -1,0 +1,394 @@
+#include "report_pdf.h"
+
+#include "platform/paths.h"
+#include "platform/settings.h"
+#include "report/formula_appendix.h"
+#include "report/report_file.h"
+#include "report/report_reader.h"
+#include "report/report_record.h"
+#include "version.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace qlr {
+namespace {
+
+constexpr char kNoRecord[] = "no record: uncertainty not available";
+
+QString Html(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString Html(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+QString Fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals); // QString::number ignores the locale
+}
+
+struct Row {
+    ReportEntry entry;
+    std::optional<QJsonObject> record;
+};
+
+// The records of the report's entries by entry index, those whose UTC line agrees.
+std::map<int, QJsonObject> ReadRecords(const QString& reportPath) {
+    std::map<int, QJsonObject> records;
+    QFile file(QString::fromStdString(platform::PathOf(reportPath).string() + ".jsonl"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return records;
+    }
+    while (!file.atEnd()) {
+        const QJsonDocument line = QJsonDocument::fromJson(file.readLine());
+        const QJsonObject o = line.object();
+        if (o.value(QStringLiteral("kind")).toString() == QStringLiteral("test")) {
+            records[o.value(QStringLiteral("entry")).toInt()] = o;
+        }
+    }
+    return records;
+}
+
+// G/T against frequency: one mark per test, a shape per source.
+QImage Chart(const std::vector<Row>& rows) {
+    QImage image(1600, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(24);
+    p.setFont(font);
+    const QRectF plot(140, 40, 1400, 640);
+    if (rows.empty()) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No tests to chart"));
+        return image;
+    }
+    double fMin = 1e9, fMax = 0, gMin = 1e9, gMax = -1e9;
+    for (const Row& r : rows) {
+        fMin = std::min(fMin, static_cast<double>(r.entry.frequencyMHz));
+        fMax = std::max(fMax, static_cast<double>(r.entry.frequencyMHz));
+        gMin = std::min(gMin, r.entry.gt);
+        gMax = std::max(gMax, r.entry.gt);
+    }
+    if (fMax - fMin < 1) {
+        fMin -= 100;
+        fMax += 100;
+    }
+    gMin = std::floor(gMin - 1);
+    gMax = std::ceil(gMax + 1);
+    const auto x = [&](double f) {
+        return plot.left() + (f - fMin) / (fMax - fMin) * plot.width();
+    };
+    const auto y = [&](double g) {
+        return plot.bottom() - (g - gMin) / (gMax - gMin) * plot.height();
+    };
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRect(plot);
+    for (int i = 0; i <= 5; ++i) {
+        const double f = fMin + (fMax - fMin) * i / 5;
+        const double g = gMin + (gMax - gMin) * i / 5;
+        p.drawText(QRectF(x(f) - 100, plot.bottom() + 8, 200, 30), Qt::AlignHCenter,
+                   QString::number(std::lround(f)));
+        p.drawText(QRectF(0, y(g) - 15, 130, 30), Qt::AlignRight | Qt::AlignVCenter, Fixed(g, 1));
+    }
+    p.drawText(QRectF(plot.left(), plot.bottom() + 40, plot.width(), 30), Qt::AlignHCenter,
+               QStringLiteral("Frequency (MHz)"));
+    p.save();
+    p.translate(30, plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRectF(-200, -15, 400, 30), Qt::AlignCenter, QStringLiteral("G/T (dB/K)"));
+    p.restore();
+    const QColor colours[] = {QColor(0xd9, 0x5f, 0x02), QColor(0x1b, 0x9e, 0x77),
+                              QColor(0x75, 0x70, 0xb3)};
+    for (const Row& r : rows) {
+        const QPointF at(x(r.entry.frequencyMHz), y(r.entry.gt));
+        p.setPen(QPen(colours[r.entry.source], 3));
+        p.setBrush(r.entry.polarization == "LHCP" ? QBrush(Qt::white)
+                                                  : QBrush(colours[r.entry.source]));
+        if (r.entry.source == kSourceSolar) {
+            p.drawEllipse(at, 12, 12);
+        } else if (r.entry.source == kSourceMoon) {
+            p.drawRect(QRectF(at.x() - 11, at.y() - 11, 22, 22));
+        } else {
+            p.drawPolygon(
+                QPolygonF({at + QPointF(0, -14), at + QPointF(13, 10), at + QPointF(-13, 10)}));
+        }
+    }
+    p.setPen(Qt::black);
+    p.drawText(
+        QRectF(plot.left(), 0, plot.width(), 36), Qt::AlignLeft,
+        QStringLiteral("Sun: circles, Moon: squares, Cas A: triangles; filled RHCP, open LHCP"));
+    return image;
+}
+
+QString SourceName(std::int32_t source) {
+    return source == kSourceMoon    ? QStringLiteral("Moon")
+           : source == kSourceCassA ? QStringLiteral("Cas A")
+                                    : QStringLiteral("Sun");
+}
+
+} // namespace
+
+QString DefaultPdfPath(const QString& reportPath) {
+    const QFileInfo info(reportPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".pdf"));
+}
+
+bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString* error) {
+    std::vector<Row> rows;
+    std::string reason;
+    int starts = 0;
+    const std::optional<int> skipped = ReadReportFile(
+        platform::PathOf(reportPath),
+        [&](ReportEntry&& e) {
+            rows.push_back({std::move(e), std::nullopt});
+        },
+        &reason);
+    if (!skipped) {
+        *error =
+            QStringLiteral("cannot read %1: %2").arg(reportPath, QString::fromStdString(reason));
+        return false;
+    }
+    starts = CountReportEntries(platform::PathOf(reportPath));
+    const std::map<int, QJsonObject> records = ReadRecords(reportPath);
+    for (Row& r : rows) {
+        const auto found = records.find(r.entry.index);
+        if (found != records.end() &&
+            found->second.value(QStringLiteral("utc")).toString().toStdString() == r.entry.utc) {
+            r.record = found->second;
+        }
+    }
+    const QString name = QFileInfo(reportPath).fileName();
+
+    // Title block.
+    std::set<std::string> antennas;
+    for (const Row& r : rows) {
+        antennas.insert(r.entry.antennaId);
+    }
+    QStringList antennaList;
+    for (const std::string& a : antennas) {
+        antennaList << Html(a);
+    }
+    const auto site = platform::settings::Site();
+    QString html = QStringLiteral("<html><body style='font-family: DejaVu Sans; font-size: 9pt'>");
+    html += QStringLiteral("<h2>G/T acceptance test report</h2><table cellpadding='2'>");
+    const auto field = [&html](const QString& label, const QString& value) {
+        html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(label, value);
+    };
+    field(QStringLiteral("Report"), Html(name));
+    field(QStringLiteral("Site"),
+          site ? Html(site->name) + QStringLiteral(" (%1, %2, %3 m)")
+                                        .arg(Fixed(site->latitudeDeg, 4),
+                                             Fixed(site->longitudeDeg, 4), Fixed(site->heightM, 0))
+               : QStringLiteral("not set (Edit &gt; Site...)"));
+    field(QStringLiteral("Antennas"), antennaList.join(QStringLiteral(", ")));
+    field(QStringLiteral("First test (UTC)"),
+          rows.empty() ? QStringLiteral("-") : Html(rows.front().entry.utc));
+    field(QStringLiteral("Last test (UTC)"),
+          rows.empty() ? QStringLiteral("-") : Html(rows.back().entry.utc));
+    field(QStringLiteral("Program"), QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
+    html += QStringLiteral("</table>");
+
+    html += QStringLiteral(
+        "<h3>Method</h3><p>Y-factor method: the rise in receiver noise from cold sky to the "
+        "Sun, the Moon or Cassiopeia A gives the antenna's G/T with the source's flux density, "
+        "corrected for the atmosphere and for the source's size against the beam (aperture "
+        "correction). The Sun's flux is NOAA's solar radio flux at the two NOAA frequencies "
+        "around the test frequency, interpolated on a power law (data provided by NOAA); the "
+        "Moon's by its brightness temperature model at the illuminated fraction; Cas A's by "
+        "its flux density with its secular decline. The formulas stand in the appendix. The "
+        "expanded uncertainty is given with coverage factor k = 2 (about 95 %).</p>");
+
+    // Results.
+    html += QStringLiteral(
+        "<h3>Results</h3><table border='1' cellspacing='0' cellpadding='2' width='100%' "
+        "style='font-size: 7pt'>"
+        "<tr><th>#</th><th>UTC</th><th>Antenna</th><th>Source</th><th>MHz</th><th>Pol.</th>"
+        "<th>Tx</th><th>El. deg</th><th>Delta dB</th><th>G/T dB/K &plusmn; U (k=2)</th>"
+        "<th>Published &minus; ours dB</th><th>Deviations</th></tr>");
+    QString deviations;
+    std::set<int> read;
+    for (const Row& r : rows) {
+        read.insert(r.entry.index);
+        const ReportEntry& e = r.entry;
+        QString tx = QStringLiteral("-"), el = QStringLiteral("-"), delta = QStringLiteral("-");
+        QString gt = Html(e.gtText), diff = QStringLiteral("-"), warnings;
+        if (r.record) {
+            const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
+            tx = in.value(QStringLiteral("transmitter")).toString();
+            el = QString::number(in.value(QStringLiteral("elevation_deg")).toInt());
+            delta = Fixed(in.value(QStringLiteral("noise_delta_db")).toDouble(), 2);
+            const QJsonArray readings = in.value(QStringLiteral("readings_db")).toArray();
+            if (readings.size() > 1) {
+                delta += QStringLiteral(" (%1 readings)").arg(readings.size());
+            }
+            const double expanded = r.record->value(QStringLiteral("uncertainty"))
+                                        .toObject()
+                                        .value(QStringLiteral("expanded_db"))
+                                        .toDouble();
+            gt += QStringLiteral(" &plusmn; ") + Fixed(expanded, 2);
+            const QJsonValue published = r.record->value(QStringLiteral("published"));
+            if (published.isObject()) {
+                diff = Fixed(published.toObject().value(QStringLiteral("difference_db")).toDouble(),
+                             2);
+            }
+            const QJsonArray list = r.record->value(QStringLiteral("warnings")).toArray();
+            for (const QJsonValue w : list) {
+                deviations +=
+                    QStringLiteral("<li>Test %1: %2</li>").arg(e.index).arg(Html(w.toString()));
+            }
+            warnings = list.isEmpty() ? QStringLiteral("none")
+                                      : QStringLiteral("%1, see below").arg(list.size());
+        } else {
+            warnings = QString::fromLatin1(kNoRecord);
+        }
+        QString utc = QString::fromStdString(e.utc);
+        utc.remove(QStringLiteral("UTC:"));
+        html +=
+            QStringLiteral(
+                "<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
+                "<td>%7</td><td>%8</td><td>%9</td><td>%10</td><td>%11</td><td>%12</td></tr>")
+                .arg(QString::number(e.index), Html(utc), Html(e.antennaId), SourceName(e.source),
+                     QString::number(e.frequencyMHz), Html(e.polarization), tx, el, delta, gt, diff)
+                .arg(warnings);
+    }
+    html += QStringLiteral("</table>");
+    if (!deviations.isEmpty()) {
+        html += QStringLiteral("<h3>Deviations (warnings)</h3><ul>") + deviations +
+                QStringLiteral("</ul>");
+    }
+    for (int i = 1; i <= starts; ++i) {
+        if (!read.count(i)) {
+            html += QStringLiteral("<p>Entry %1: not read (the report's text of this test was "
+                                   "changed by hand).</p>")
+                        .arg(i);
+        }
+    }
+
+    // The flux used, where it came from.
+    QString flux;
+    for (const Row& r : rows) {
+        if (r.entry.source != kSourceSolar) {
+            continue;
+        }
+        flux += QStringLiteral("<li>%1, %2 MHz: ").arg(Html(r.entry.utc)).arg(r.entry.frequencyMHz);
+        if (!r.record) {
+            flux += QString::fromLatin1(kNoRecord) + QStringLiteral("</li>");
+            continue;
+        }
+        const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
+        const QJsonArray values = in.value(QStringLiteral("flux_sfu")).toArray();
+        QStringList pairs;
+        const int mhz[] = {1415, 2695, 2800, 4995, 8800, 15400};
+        for (int i = 0; i < values.size() && i < 6; ++i) {
+            if (values[i].toInt() > 0) {
+                pairs << QStringLiteral("%1 sfu at %2 MHz").arg(values[i].toInt()).arg(mhz[i]);
+            }
+        }
+        flux += pairs.join(QStringLiteral(", "));
+        const QJsonValue source = r.record->value(QStringLiteral("flux_source"));
+        if (source.isObject()) {
+            const QJsonObject s = source.toObject();
+            flux += QStringLiteral("; NOAA %1 issued %2, station %3")
+                        .arg(Html(s.value(QStringLiteral("product")).toString()),
+                             Html(s.value(QStringLiteral("issued")).toString()),
+                             Html(s.value(QStringLiteral("station")).toString()));
+            if (s.value(QStringLiteral("day")).isString()) {
+                flux += QStringLiteral(", day %1, observed %2")
+                            .arg(s.value(QStringLiteral("day")).toString(),
+                                 s.value(QStringLiteral("observed_utc")).toString());
+            }
+        } else {
+            flux += QStringLiteral("; typed by the engineer");
+        }
+        flux += QStringLiteral(" (data provided by NOAA)</li>");
+    }
+    if (!flux.isEmpty()) {
+        html += QStringLiteral("<h3>Solar flux used</h3><ul>") + flux + QStringLiteral("</ul>");
+    }
+
+    html +=
+        QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' height='240'>");
+    html += QStringLiteral("<h3>Formulas</h3><pre style='font-size: 7pt'>") +
+            Html(FormulaAppendix()) + QStringLiteral("</pre>");
+    const auto signer = [](const char* key) {
+        const QString who = platform::settings::ReportSetting(key);
+        return who.isEmpty() ? QStringLiteral("______________________________") : Html(who);
+    };
+    html += QStringLiteral(
+                "<h3>Sign-off</h3><table cellpadding='8'>"
+                "<tr><td>Tested by:</td><td>%1</td><td>Signature:</td><td>______________</td></tr>"
+                "<tr><td>Checked by:</td><td>%2</td><td>Signature:</td><td>______________</td></tr>"
+                "<tr><td>Date:</td><td>______________</td></tr></table>")
+                .arg(signer(platform::settings::kReportTestedByKey),
+                     signer(platform::settings::kReportCheckedByKey));
+    html += QStringLiteral("</body></html>");
+
+    QPdfWriter writer(pdfPath);
+    const bool letter = platform::settings::ReportSetting(platform::settings::kReportPageSizeKey)
+                            .compare(QStringLiteral("letter"), Qt::CaseInsensitive) == 0;
+    writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    writer.setPageMargins(QMarginsF(15, 15, 15, 20), QPageLayout::Millimeter);
+    writer.setResolution(300);
+    writer.setTitle(name);
+    writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        *error = QStringLiteral("cannot write %1").arg(pdfPath);
+        return false;
+    }
+    QTextDocument document;
+    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
+                         Chart(rows));
+    document.setHtml(html);
+    const QRectF page = painter.viewport();
+    const double footer = 60;
+    // Laid out at 72 points an inch, drawn scaled to the writer's resolution.
+    const double scale = writer.resolution() / 72.0;
+    document.setPageSize(QSizeF(page.width() / scale, (page.height() - footer) / scale));
+    const int pages = document.pageCount();
+    const QSizeF pageSize = document.pageSize();
+    QFont footerFont = painter.font();
+    footerFont.setPointSizeF(8);
+    for (int n = 0; n < pages; ++n) {
+        if (n > 0) {
+            writer.newPage();
+        }
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(0, -n * pageSize.height());
+        document.drawContents(
+            &painter, QRectF(0, n * pageSize.height(), pageSize.width(), pageSize.height()));
+        painter.restore();
+        painter.setFont(footerFont);
+        painter.drawText(QRectF(0, page.height() - footer + 10, page.width(), footer - 10),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QStringLiteral("%1 - page %2 of %3").arg(name).arg(n + 1).arg(pages));
+    }
+    if (!painter.end()) {
+        *error = QStringLiteral("cannot write %1").arg(pdfPath);
+        return false;
+    }
+    if (!QFileInfo(pdfPath).exists() || QFileInfo(pdfPath).size() == 0) {
+        *error = QStringLiteral("cannot write %1").arg(pdfPath);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qlr

@@ -1,0 +1,158 @@
+// The acceptance PDF, written by the real program without a display and read back with
+// pdftotext: a report with Sun, Moon and Cas-A tests, several readings, a warning, an
+// entry without its record and one a user's edit spoiled.
+
+#include "flux/flux_choice.h"
+#include "gt/civil_time.h"
+#include "gt/conversions.h"
+#include "gt/evaluation.h"
+#include "report/report_file.h"
+#include "report/report_record.h"
+#include "report/report_text.h"
+#include "report/utc_stamp.h"
+#include "support/fixed_clock.h"
+#include "support/report_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace qlr::test_support {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+EvaluationInput TestOf(std::int32_t source, std::vector<float> deltas, std::int32_t frequency) {
+    EvaluationInput input;
+    input.setup.m_source = source;
+    input.setup.m_noiseDelta = deltas.front();
+    input.setup.m_frequency = frequency;
+    input.setup.m_antennaId = "GS-13M";
+    input.setup.m_polarizationSet = 1;
+    input.setup.m_transmitterSet = 1;
+    input.noiseDeltasDb = std::move(deltas);
+    input.year = 2026;
+    return input;
+}
+
+// The PDF's text as pdftotext reads it.
+QString PdfText(const QString& pdf) {
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext (poppler-utils, which ./test installs) did not run: "
+                      << process.readAllStandardError().toStdString();
+        return {};
+    }
+    // Table cells wrap: words are compared with their spacing made single.
+    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+}
+
+TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString report = folder.filePath(QStringLiteral("GT2026_16_141210.qrp"));
+    const std::filesystem::path path = report.toStdString();
+
+    std::vector<Evaluation> tests;
+    // The Sun, its flux from NOAA's solar radio data of the test's day.
+    EvaluationInput sun = TestOf(kSourceSolar, {10.0f}, 2250);
+    const QByteArray radio = ReadAll(QStringLiteral(QLR_FIXTURES "/noaa/7day_rad-2026-12-16.txt"));
+    const std::int64_t testTime = DaysFromCivil(2026, 12, 14) * 86400 + 13 * 3600;
+    const FluxChoice choice =
+        ChooseFlux(radio.toStdString(), std::nullopt, kStationSanVito, testTime, 2250);
+    ASSERT_EQ(choice.error, "");
+    for (std::size_t i = 0; i < kFluxCount; ++i) {
+        sun.setup.m_fluxText[i] = choice.entries[i].text;
+        sun.fluxSfu[i] = choice.entries[i].value;
+    }
+    sun.setup.m_station = kStationSanVito;
+    sun.fluxFileTime = choice.fluxFileTime;
+    sun.fluxSource = choice.source;
+    sun.testTimeUtc = testTime;
+    tests.push_back(Evaluate(sun));
+    tests.push_back(Evaluate(TestOf(kSourceMoon, {1.20f, 1.25f, 1.18f}, 2250))); // readings
+    tests.push_back(Evaluate(TestOf(kSourceCassA, {0.44f}, 2250)));              // a warning
+    tests.push_back(Evaluate(TestOf(kSourceMoon, {1.0f}, 8400)));                // no record
+    tests.push_back(Evaluate(TestOf(kSourceCassA, {0.9f}, 4000)));               // spoiled
+    const std::string header = ReportHeader("GT2026_16_141210.qrp");
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        ASSERT_TRUE(tests[i].Ok()) << i;
+        const std::string utc = StampAt(kFormStart + 60 * static_cast<std::int64_t>(i)).Text();
+        const RecordLine record = [&](int index) { return TestRecordLine(tests[i], utc, index); };
+        const std::string entry = TestEntry(tests[i], utc);
+        const FileWrite written = i == 0 ? CreateReportFile(path, header, entry, &record)
+                                         : AppendToFile(path, entry, i == 3 ? nullptr : &record);
+        ASSERT_TRUE(written.ok) << written.reason;
+    }
+    QByteArray text = ReadAll(report);
+    const qsizetype last = text.lastIndexOf("Measurement source = CASS-A");
+    text.replace(last, 27, "Measurement source = COMET!");
+    QFile edited(report);
+    ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+    edited.write(text);
+    edited.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QLR_GUI), {QStringLiteral("--export-pdf"), report});
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    const QString pdf = folder.filePath(QStringLiteral("GT2026_16_141210.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf));
+    const QString pdfText = PdfText(pdf);
+
+    const QStringList mustSay = {
+        QStringLiteral("G/T acceptance test report"),
+        QStringLiteral("GT2026_16_141210.qrp"),
+        QStringLiteral("GS-13M"),
+        QStringLiteral("Y-factor method"),
+        QStringLiteral("page 1 of"),
+        // The figures as the report writes them, with their expanded uncertainty.
+        QString::fromStdString(ShowDecimal(tests[0].gt).substr(0, 7)),
+        QStringLiteral("3 readings"),
+        QStringLiteral("The noise rise of 0.44 dB is below 0.5 dB"),
+        QStringLiteral("no record: uncertainty not available"),
+        QStringLiteral("Entry 5: not read"),
+        QStringLiteral("solar-radio-data issued 0245 UTC 16 Dec 2026"),
+        QStringLiteral("day 2026-12-14"),
+        QStringLiteral("data provided by NOAA"),
+        QStringLiteral("Mathematical algorithms"),
+        QStringLiteral("Tested by:"),
+        QStringLiteral("Checked by:"),
+    };
+    for (const QString& words : mustSay) {
+        EXPECT_TRUE(pdfText.contains(words)) << words.toStdString();
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QString expanded = QString::number(tests[i].judged.budget.expandedDb, 'f', 2);
+        EXPECT_TRUE(pdfText.contains(QStringLiteral("\u00b1 ") + expanded))
+            << i << " " << expanded.toStdString();
+    }
+    // Every page names the report and its place among the pages.
+    const qsizetype pages = pdfText.count(QStringLiteral("GT2026_16_141210.qrp - page "));
+    EXPECT_GE(pages, 2);
+    EXPECT_TRUE(pdfText.contains(QStringLiteral("page %1 of %1").arg(pages)));
+
+    // Nothing to read: one line and status 1, no PDF.
+    QProcess missing;
+    missing.setProcessEnvironment(environment);
+    missing.start(QStringLiteral(QLR_GUI),
+                  {QStringLiteral("--export-pdf"), folder.filePath(QStringLiteral("none.qrp"))});
+    ASSERT_TRUE(missing.waitForFinished(30000));
+    EXPECT_EQ(missing.exitCode(), 1);
+    EXPECT_TRUE(missing.readAllStandardError().contains("cannot read"));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("none.pdf"))));
+}
+
+} // namespace
+} // namespace qlr::test_support
