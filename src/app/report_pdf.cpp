@@ -1,5 +1,7 @@
 #include "report_pdf.h"
 
+#include "report_pdf_chart.h"
+
 #include "platform/paths.h"
 #include "platform/settings.h"
 #include "report/formula_appendix.h"
@@ -42,11 +44,6 @@ QString Fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals); // QString::number ignores the locale
 }
 
-struct Row {
-    ReportEntry entry;
-    std::optional<QJsonObject> record;
-};
-
 // The records of the report's entries by entry index, those whose UTC line agrees.
 std::map<int, QJsonObject> ReadRecords(const QString& reportPath) {
     std::map<int, QJsonObject> records;
@@ -64,78 +61,6 @@ std::map<int, QJsonObject> ReadRecords(const QString& reportPath) {
     return records;
 }
 
-// G/T against frequency: one mark per test, a shape per source.
-QImage Chart(const std::vector<Row>& rows) {
-    QImage image(1600, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(24);
-    p.setFont(font);
-    const QRectF plot(140, 40, 1400, 640);
-    if (rows.empty()) {
-        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No tests to chart"));
-        return image;
-    }
-    double fMin = 1e9, fMax = 0, gMin = 1e9, gMax = -1e9;
-    for (const Row& r : rows) {
-        fMin = std::min(fMin, static_cast<double>(r.entry.frequencyMHz));
-        fMax = std::max(fMax, static_cast<double>(r.entry.frequencyMHz));
-        gMin = std::min(gMin, r.entry.gt);
-        gMax = std::max(gMax, r.entry.gt);
-    }
-    if (fMax - fMin < 1) {
-        fMin -= 100;
-        fMax += 100;
-    }
-    gMin = std::floor(gMin - 1);
-    gMax = std::ceil(gMax + 1);
-    const auto x = [&](double f) {
-        return plot.left() + (f - fMin) / (fMax - fMin) * plot.width();
-    };
-    const auto y = [&](double g) {
-        return plot.bottom() - (g - gMin) / (gMax - gMin) * plot.height();
-    };
-    p.setPen(QPen(Qt::black, 2));
-    p.drawRect(plot);
-    for (int i = 0; i <= 5; ++i) {
-        const double f = fMin + (fMax - fMin) * i / 5;
-        const double g = gMin + (gMax - gMin) * i / 5;
-        p.drawText(QRectF(x(f) - 100, plot.bottom() + 8, 200, 30), Qt::AlignHCenter,
-                   QString::number(std::lround(f)));
-        p.drawText(QRectF(0, y(g) - 15, 130, 30), Qt::AlignRight | Qt::AlignVCenter, Fixed(g, 1));
-    }
-    p.drawText(QRectF(plot.left(), plot.bottom() + 40, plot.width(), 30), Qt::AlignHCenter,
-               QStringLiteral("Frequency (MHz)"));
-    p.save();
-    p.translate(30, plot.center().y());
-    p.rotate(-90);
-    p.drawText(QRectF(-200, -15, 400, 30), Qt::AlignCenter, QStringLiteral("G/T (dB/K)"));
-    p.restore();
-    const QColor colours[] = {QColor(0xd9, 0x5f, 0x02), QColor(0x1b, 0x9e, 0x77),
-                              QColor(0x75, 0x70, 0xb3)};
-    for (const Row& r : rows) {
-        const QPointF at(x(r.entry.frequencyMHz), y(r.entry.gt));
-        p.setPen(QPen(colours[r.entry.source], 3));
-        p.setBrush(r.entry.polarization == "LHCP" ? QBrush(Qt::white)
-                                                  : QBrush(colours[r.entry.source]));
-        if (r.entry.source == kSourceSolar) {
-            p.drawEllipse(at, 12, 12);
-        } else if (r.entry.source == kSourceMoon) {
-            p.drawRect(QRectF(at.x() - 11, at.y() - 11, 22, 22));
-        } else {
-            p.drawPolygon(
-                QPolygonF({at + QPointF(0, -14), at + QPointF(13, 10), at + QPointF(-13, 10)}));
-        }
-    }
-    p.setPen(Qt::black);
-    p.drawText(
-        QRectF(plot.left(), 0, plot.width(), 36), Qt::AlignLeft,
-        QStringLiteral("Sun: circles, Moon: squares, Cas A: triangles; filled RHCP, open LHCP"));
-    return image;
-}
-
 QString SourceName(std::int32_t source) {
     return source == kSourceMoon    ? QStringLiteral("Moon")
            : source == kSourceCassA ? QStringLiteral("Cas A")
@@ -150,7 +75,7 @@ QString DefaultPdfPath(const QString& reportPath) {
 }
 
 bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString* error) {
-    std::vector<Row> rows;
+    std::vector<PdfRow> rows;
     std::string reason;
     int starts = 0;
     const std::optional<int> skipped = ReadReportFile(
@@ -166,7 +91,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     }
     starts = CountReportEntries(platform::PathOf(reportPath));
     const std::map<int, QJsonObject> records = ReadRecords(reportPath);
-    for (Row& r : rows) {
+    for (PdfRow& r : rows) {
         const auto found = records.find(r.entry.index);
         if (found != records.end() &&
             found->second.value(QStringLiteral("utc")).toString().toStdString() == r.entry.utc) {
@@ -177,7 +102,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
 
     // Title block.
     std::set<std::string> antennas;
-    for (const Row& r : rows) {
+    for (const PdfRow& r : rows) {
         antennas.insert(r.entry.antennaId);
     }
     QStringList antennaList;
@@ -223,7 +148,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         "<th>Published &minus; ours dB</th><th>Deviations</th></tr>");
     QString deviations;
     std::set<int> read;
-    for (const Row& r : rows) {
+    for (const PdfRow& r : rows) {
         read.insert(r.entry.index);
         const ReportEntry& e = r.entry;
         QString tx = QStringLiteral("-"), el = QStringLiteral("-"), delta = QStringLiteral("-");
@@ -282,7 +207,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
 
     // The flux used, where it came from.
     QString flux;
-    for (const Row& r : rows) {
+    for (const PdfRow& r : rows) {
         if (r.entry.source != kSourceSolar) {
             continue;
         }
@@ -354,7 +279,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     }
     QTextDocument document;
     document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
-                         Chart(rows));
+                         GtChartImage(rows));
     document.setHtml(html);
     const QRectF page = painter.viewport();
     const double footer = 60;

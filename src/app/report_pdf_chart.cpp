@@ -1,0 +1,89 @@
+#include "report_pdf_chart.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+
+namespace qlr {
+namespace {
+
+QString Fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace
+
+// G/T against frequency: one mark per test, a shape per source.
+QImage GtChartImage(const std::vector<PdfRow>& rows) {
+    QImage image(1600, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QFont font = p.font();
+    font.setPixelSize(24);
+    p.setFont(font);
+    const QRectF plot(140, 40, 1400, 640);
+    if (rows.empty()) {
+        p.drawText(plot, Qt::AlignCenter, QStringLiteral("No tests to chart"));
+        return image;
+    }
+    double fMin = 1e9, fMax = 0, gMin = 1e9, gMax = -1e9;
+    for (const PdfRow& r : rows) {
+        fMin = std::min(fMin, static_cast<double>(r.entry.frequencyMHz));
+        fMax = std::max(fMax, static_cast<double>(r.entry.frequencyMHz));
+        gMin = std::min(gMin, r.entry.gt);
+        gMax = std::max(gMax, r.entry.gt);
+    }
+    if (fMax - fMin < 1) {
+        fMin -= 100;
+        fMax += 100;
+    }
+    gMin = std::floor(gMin - 1);
+    gMax = std::ceil(gMax + 1);
+    const auto x = [&](double f) {
+        return plot.left() + (f - fMin) / (fMax - fMin) * plot.width();
+    };
+    const auto y = [&](double g) {
+        return plot.bottom() - (g - gMin) / (gMax - gMin) * plot.height();
+    };
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRect(plot);
+    for (int i = 0; i <= 5; ++i) {
+        const double f = fMin + (fMax - fMin) * i / 5;
+        const double g = gMin + (gMax - gMin) * i / 5;
+        p.drawText(QRectF(x(f) - 100, plot.bottom() + 8, 200, 30), Qt::AlignHCenter,
+                   QString::number(std::lround(f)));
+        p.drawText(QRectF(0, y(g) - 15, 130, 30), Qt::AlignRight | Qt::AlignVCenter, Fixed(g, 1));
+    }
+    p.drawText(QRectF(plot.left(), plot.bottom() + 40, plot.width(), 30), Qt::AlignHCenter,
+               QStringLiteral("Frequency (MHz)"));
+    p.save();
+    p.translate(30, plot.center().y());
+    p.rotate(-90);
+    p.drawText(QRectF(-200, -15, 400, 30), Qt::AlignCenter, QStringLiteral("G/T (dB/K)"));
+    p.restore();
+    const QColor colours[] = {QColor(0xd9, 0x5f, 0x02), QColor(0x1b, 0x9e, 0x77),
+                              QColor(0x75, 0x70, 0xb3)};
+    for (const PdfRow& r : rows) {
+        const QPointF at(x(r.entry.frequencyMHz), y(r.entry.gt));
+        p.setPen(QPen(colours[r.entry.source], 3));
+        p.setBrush(r.entry.polarization == "LHCP" ? QBrush(Qt::white)
+                                                  : QBrush(colours[r.entry.source]));
+        if (r.entry.source == kSourceSolar) {
+            p.drawEllipse(at, 12, 12);
+        } else if (r.entry.source == kSourceMoon) {
+            p.drawRect(QRectF(at.x() - 11, at.y() - 11, 22, 22));
+        } else {
+            p.drawPolygon(
+                QPolygonF({at + QPointF(0, -14), at + QPointF(13, 10), at + QPointF(-13, 10)}));
+        }
+    }
+    p.setPen(Qt::black);
+    p.drawText(
+        QRectF(plot.left(), 0, plot.width(), 36), Qt::AlignLeft,
+        QStringLiteral("Sun: circles, Moon: squares, Cas A: triangles; filled RHCP, open LHCP"));
+    return image;
+}
+
+} // namespace qlr
