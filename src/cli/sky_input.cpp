@@ -103,21 +103,7 @@ SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32
     if (!now) {
         throw UsageError("--time: the sky cannot be computed for that time");
     }
-    const sky::Body body = source == kSourceMoon    ? sky::Body::kMoon
-                           : source == kSourceCassA ? sky::Body::kCassA
-                                                    : sky::Body::kSun;
-    const sky::Position& p = now->Of(body);
-    SkyFigures f;
-    f.azimuthDeg = p.azimuthDeg;
-    f.elevationDeg = p.elevationDeg;
-    f.elevationRefractedDeg = p.elevationRefractedDeg;
-    f.moonFraction = now->moonFraction;
-    f.moonDistanceKm = now->moon.distanceKm;
-    f.moonDiameterDeg = now->moonDiameterDeg;
-    f.sunSeparationDeg = body == sky::Body::kMoon    ? now->sunMoonSeparationDeg
-                         : body == sky::Body::kCassA ? now->sunCassASeparationDeg
-                                                     : 0.0;
-    return f;
+    return sky::FiguresForSource(*now, source);
 }
 
 int RunSky(const SkyOptions& o) {

@@ -21,12 +21,6 @@ inline constexpr char kNoSite[] =
 
 namespace {
 
-sky::Body BodyOf(std::int32_t source) {
-    return source == kSourceMoon    ? sky::Body::kMoon
-           : source == kSourceCassA ? sky::Body::kCassA
-                                    : sky::Body::kSun;
-}
-
 const char* SourceName(std::int32_t source) {
     return source == kSourceMoon ? "Moon" : source == kSourceCassA ? "Cas A" : "Sun";
 }
@@ -44,19 +38,7 @@ std::optional<SkyFigures> CQLRView::SkyNow() const {
     if (!now) {
         return std::nullopt;
     }
-    const sky::Body body = BodyOf(m_test.m_source);
-    const sky::Position& p = now->Of(body);
-    SkyFigures f;
-    f.azimuthDeg = p.azimuthDeg;
-    f.elevationDeg = p.elevationDeg;
-    f.elevationRefractedDeg = p.elevationRefractedDeg;
-    f.moonFraction = now->moonFraction;
-    f.moonDistanceKm = now->moon.distanceKm;
-    f.moonDiameterDeg = now->moonDiameterDeg;
-    f.sunSeparationDeg = body == sky::Body::kMoon    ? now->sunMoonSeparationDeg
-                         : body == sky::Body::kCassA ? now->sunCassASeparationDeg
-                                                     : 0.0;
-    return f;
+    return sky::FiguresForSource(*now, m_test.m_source);
 }
 
 void CQLRView::OnFillFromSky() {

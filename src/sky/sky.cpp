@@ -2,6 +2,7 @@
 
 #include "erfa_calls.h"
 #include "gt/civil_time.h"
+#include "gt/test_setup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,24 @@ Position Topocentric(const Observer& o, const Vec3& terrestrial, bool atInfinity
 }
 
 } // namespace
+
+SkyFigures FiguresForSource(const Sky& sky, std::int32_t source) {
+    const Body body = source == kSourceMoon    ? Body::kMoon
+                      : source == kSourceCassA ? Body::kCassA
+                                               : Body::kSun;
+    const Position& p = sky.Of(body);
+    SkyFigures f;
+    f.azimuthDeg = p.azimuthDeg;
+    f.elevationDeg = p.elevationDeg;
+    f.elevationRefractedDeg = p.elevationRefractedDeg;
+    f.moonFraction = sky.moonFraction;
+    f.moonDistanceKm = sky.moon.distanceKm;
+    f.moonDiameterDeg = sky.moonDiameterDeg;
+    f.sunSeparationDeg = body == Body::kMoon    ? sky.sunMoonSeparationDeg
+                         : body == Body::kCassA ? sky.sunCassASeparationDeg
+                                                : 0.0;
+    return f;
+}
 
 std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
     const std::optional<Moment> m = MomentOf(utcSeconds);

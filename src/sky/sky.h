@@ -5,6 +5,8 @@
 // illuminated fraction, distance and angular size, and the Sun's separations. Built on
 // ERFA (the IAU's SOFA routines); UT1 is taken as UTC (under 0.9 s).
 
+#include "gt/sky_figures.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -40,6 +42,10 @@ struct Sky {
         return body == Body::kSun ? sun : body == Body::kMoon ? moon : cassA;
     }
 };
+
+// The sky of a test of a source (MeasurementSource): its place, the Moon's figures, the
+// Sun's separation from it.
+SkyFigures FiguresForSource(const Sky& sky, std::int32_t source);
 
 // nullopt when the moment is outside the leap-second table's reach (before 1960).
 std::optional<Sky> SkyAt(const Site& site, double utcSeconds);
