@@ -34,7 +34,8 @@ CDetailsWindow::CDetailsWindow(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text);
     layout->addLayout(buttons);
-    resize(560, 520);
+    // The whole of a Moon's details at once: no last line cut off.
+    resize(640, 680);
 
     connect(m_copy, &QPushButton::clicked, this, &CDetailsWindow::CopyAll);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);

@@ -50,11 +50,13 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_spectrum, &QAction::triggered, this, &CQLRApp::OnViewSpectrum);
     connect(m_frame->m_reportChart, &QAction::triggered, this, &CQLRApp::OnViewReportChart);
     connect(m_frame->m_reportFileChart, &QAction::triggered, this, &CQLRApp::OnViewReportFileChart);
-    connect(m_view, &CQLRView::calculated, this, [this] {
-        if (m_details) {
-            m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
-        }
-    });
+    for (const auto signal : {&CQLRView::calculated, &CQLRView::calculationRefused}) {
+        connect(m_view, signal, this, [this] {
+            if (m_details) {
+                m_details->SetDetails(QString::fromStdString(m_view->CalculationDetails()));
+            }
+        });
+    }
     // The spectrum follows the form: another observatory, a download, a calculation.
     for (const auto signal : {&CQLRView::calculated, &CQLRView::fluxRetrieved}) {
         connect(m_view, signal, this, [this] {

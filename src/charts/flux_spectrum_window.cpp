@@ -81,9 +81,12 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
         const double from = std::min(s.low.frequencyMHz, s.testFrequencyMHz);
         const double to = std::max(s.high.frequencyMHz, s.testFrequencyMHz);
         auto* law = new QLineSeries;
-        law->setName(QStringLiteral("Power law used (%1-%2 MHz)")
+        law->setName(QStringLiteral("Power law used (%1-%2 MHz%3)")
                          .arg(s.low.frequencyMHz)
-                         .arg(s.high.frequencyMHz));
+                         .arg(s.high.frequencyMHz)
+                         .arg(s.source.empty()
+                                  ? QString()
+                                  : QStringLiteral(", ") + QString::fromStdString(s.source)));
         for (int i = 0; i <= 20; ++i) {
             const double f = from * std::pow(to / from, i / 20.0);
             const double flux = InterpolateSolarFlux(f, s.low.frequencyMHz, s.high.frequencyMHz,
@@ -100,9 +103,13 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
         marker->append(spectrum.marker->frequencyMHz, spectrum.marker->fluxSfu);
         marker->setMarkerSize(12);
         marker->setPointLabelsVisible(true);
+        const std::string& whose = spectrum.segment ? spectrum.segment->source : std::string();
         marker->setPointLabelsFormat(
-            QStringLiteral("%1 MHz: %2 sfu")
-                .arg(Number(spectrum.marker->frequencyMHz), Number(spectrum.marker->fluxSfu)));
+            QStringLiteral("%1 MHz: %2 sfu%3")
+                .arg(Number(spectrum.marker->frequencyMHz), Number(spectrum.marker->fluxSfu),
+                     whose.empty() ? QString()
+                                   : QStringLiteral(" (") + QString::fromStdString(whose) +
+                                         QStringLiteral(")")));
         take(spectrum.marker->frequencyMHz, spectrum.marker->fluxSfu);
         all.push_back(marker);
     }

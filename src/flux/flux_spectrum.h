@@ -33,6 +33,7 @@ struct SolarSegment {
     SpectrumPoint high;
     double testFrequencyMHz = 0;
     double testFluxSfu = 0;
+    std::string source; // whose values: the observatory's name, or "typed flux"
 };
 
 struct FluxSpectrum {

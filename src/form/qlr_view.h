@@ -127,6 +127,8 @@ signals:
     void fitFrameRequested(QSize formSize);
     // A calculation succeeded: its details are new.
     void calculated();
+    // A Calculate was refused: the details say so above the earlier figures.
+    void calculationRefused();
     // A NOAA file was parsed (a download, the previous copy, another observatory).
     void fluxRetrieved();
 
@@ -159,6 +161,7 @@ private:
     QPushButton* m_closeOutButton = nullptr;
     QListWidget* m_antennaList = nullptr;
     std::optional<Evaluation> m_evaluation;
+    std::string m_refusal; // why the last Calculate was refused; empty after a success
     std::vector<float> m_measuredReadings; // per-pair noise rises from the instrument, dB
     float m_measuredDelta = 0.0f;          // the delta they belong to, as the field holds it
     std::optional<SolarSegment> m_lastSolarSegment;

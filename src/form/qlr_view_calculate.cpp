@@ -12,8 +12,19 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 
 namespace qlr {
+namespace {
+
+// The form's message on one line, for the details.
+std::string OneLineText(const char* message) {
+    std::string text = message;
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    return text;
+}
+
+} // namespace
 
 void CQLRView::OnCalculateGt() {
     // A field that does not convert has shown its message; the checks go on with the
@@ -51,8 +62,11 @@ void CQLRView::OnCalculateGt() {
     }
     if (outcome.stopMessage) {
         m_messages.Show(outcome.stopMessage);
+        m_refusal = OneLineText(outcome.stopMessage);
+        emit calculationRefused();
         return; // the form is not shown again: typed text stays as typed
     }
+    m_refusal.clear();
     m_gtEdit->SetBackgroundColor(colours::kGreen);
     m_gtEdit->SetTextColor(colours::kBlack);
     m_addTestButton->setEnabled(true);
@@ -61,10 +75,14 @@ void CQLRView::OnCalculateGt() {
     const Evaluation& e = *m_evaluation;
     if (m_test.m_source == kSourceSolar) {
         const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
-        m_lastSolarSegment = SolarSegment{{static_cast<double>(pair.lowMHz), e.fluxLowSfu * 1.0},
-                                          {static_cast<double>(pair.highMHz), e.fluxHighSfu * 1.0},
-                                          static_cast<double>(m_test.m_frequency),
-                                          e.result.solarFluxSfu};
+        m_lastSolarSegment =
+            SolarSegment{{static_cast<double>(pair.lowMHz), e.fluxLowSfu * 1.0},
+                         {static_cast<double>(pair.highMHz), e.fluxHighSfu * 1.0},
+                         static_cast<double>(m_test.m_frequency),
+                         e.result.solarFluxSfu,
+                         e.input.fluxSource && !e.input.fluxFileTime.empty()
+                             ? std::string(StationName(e.input.fluxSource->station))
+                             : std::string("typed flux")};
     }
     emit calculated();
 }
@@ -81,11 +99,32 @@ void CQLRView::UseMeasuredNoiseRise(float yDb, const std::vector<float>& reading
 }
 
 std::string CQLRView::CalculationDetails() const {
-    return m_evaluation ? CalculationDetailsText(*m_evaluation) : std::string();
+    std::string text;
+    if (!m_refusal.empty()) {
+        text = "The last Calculate was refused: " + m_refusal + "\n";
+        text += m_evaluation ? "The figures below are those of the calculation before it, for "
+                               "the setup they list.\n\n"
+                             : "";
+    }
+    return m_evaluation ? text + CalculationDetailsText(*m_evaluation) : text;
 }
 
 FluxSpectrum CQLRView::CurrentFluxSpectrum() const {
-    return BuildFluxSpectrum(m_flux.LastParsedText(), m_test.m_station, m_lastSolarSegment,
+    // The power law and the marker belong to the evaluation they came from: shown over the
+    // observatory and the file (issue, day) whose values it used, or, for typed flux, only
+    // while no file is shown; never over another observatory's values.
+    std::optional<SolarSegment> segment;
+    if (m_lastSolarSegment && m_evaluation && m_evaluation->input.setup.m_source == kSourceSolar) {
+        const std::optional<FluxSource>& used = m_evaluation->input.fluxSource;
+        const std::optional<FluxSource>& shown = m_flux.m_fluxSource;
+        const bool typed = !used || m_evaluation->input.fluxFileTime.empty();
+        if (typed ? m_flux.LastParsedText().empty()
+                  : shown && used->station == m_test.m_station && used->issued == shown->issued &&
+                        used->dayNumber == shown->dayNumber) {
+            segment = m_lastSolarSegment;
+        }
+    }
+    return BuildFluxSpectrum(m_flux.LastParsedText(), m_test.m_station, segment,
                              m_flux.LastRadioDay());
 }
 

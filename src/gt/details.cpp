@@ -4,6 +4,7 @@
 #include "civil_time.h"
 #include "conversions.h"
 #include "flux_interval.h"
+#include "utf8_text.h"
 
 namespace qlr {
 namespace {
@@ -81,8 +82,23 @@ std::string CalculationDetailsText(const Evaluation& e) {
     std::string text;
     const auto line = [&text](const std::string& l) { text += l + "\n"; };
     line(std::string("Source: ") + SourceWord(setup.m_source));
-    line("G/T = " + ShowDecimal(e.gt) + " dB/K");
     line(UncertainFigureLine(e.gt, e.judged.budget));
+    // Which setup the figures belong to.
+    std::string inputs = FormatC("Setup: %d MHz, elevation %d deg, noise rise ", setup.m_frequency,
+                                 setup.m_elevation);
+    for (std::size_t i = 0; i < e.input.noiseDeltasDb.size(); ++i) {
+        inputs += (i ? ", " : "") + ShowDecimal(e.input.noiseDeltasDb[i]);
+    }
+    inputs += FormatC(" dB, %s %s m",
+                      setup.m_antennaType == kAntennaCassegrain ? "Cassegrain" : "prime focus",
+                      ShowDecimal(setup.m_antennaSize).c_str());
+    if (setup.m_source == kSourceMoon) {
+        inputs += ", Moon fraction " + ShowDecimal(setup.m_moonFraction);
+    }
+    if (!setup.m_antennaId.empty()) {
+        inputs += ", antenna " + Utf8Text(setup.m_antennaId);
+    }
+    line(inputs);
     line("Beam factor = " + ShowDecimal(e.result.beamFactor));
     if (setup.m_source == kSourceSolar) {
         const FluxInterval pair = FluxIntervalPair(e.fluxInterval);

@@ -262,7 +262,11 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
     click(idc::kCalculate);
     ASSERT_TRUE(messages.shown().empty());
     const QString moon = details->Text();
-    EXPECT_TRUE(moon.startsWith("Source: Moon\nG/T = 24.0464 dB/K\n")) << moon.toStdString();
+    EXPECT_TRUE(moon.startsWith("Source: Moon\nG/T = 24.0464 dB/K \u00b1 0.37 dB (k=2)\n"
+                                "Setup: 2250 MHz, elevation 35 deg, noise rise 1 dB, prime "
+                                "focus 13 m, Moon fraction 0.5, antenna ANT-1\n"))
+        << moon.toStdString();
+    EXPECT_EQ(moon.count(QStringLiteral("G/T = 24.0464")), 1) << "the figure once";
     for (const char* expected : {"\nMoontemp = 213.5829023\n",
                                  "\nPublished model = Daywitt (1984) lunar brightness model\n",
                                  "\nPublished G/T = 23.9801 dB/K (-0.07 dB)\n",
@@ -278,11 +282,24 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
     click(idc::kCalculate);
     ASSERT_TRUE(messages.shown().empty());
     const QString sun = details->Text();
-    EXPECT_TRUE(sun.startsWith("Source: Sun\nG/T = " + Edit(idc::kGt)->text() + " dB/K\n"))
+    EXPECT_TRUE(sun.startsWith("Source: Sun\nG/T = " + Edit(idc::kGt)->text() + " dB/K \u00b1"))
         << sun.toStdString();
     EXPECT_TRUE(sun.contains("\nFlux interval = 1: 100 sfu at 1415 MHz and 120 sfu at 2695 MHz\n"));
     EXPECT_FALSE(sun.contains("Published model"));
     EXPECT_TRUE(details->isVisible());
+
+    // A refused Calculate: the details say so above the figures, which stay those of the
+    // setup they list.
+    Edit(idc::kFlux1415 + 1)->clear();
+    click(idc::kCalculate);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const QString refused = details->Text();
+    EXPECT_TRUE(refused.startsWith("The last Calculate was refused: ")) << refused.toStdString();
+    EXPECT_TRUE(refused.endsWith(sun)) << refused.toStdString();
+    messages.Clear();
+    type(idc::kFlux1415 + 1, QStringLiteral("120"));
+    click(idc::kCalculate);
+    EXPECT_EQ(details->Text(), sun) << "a success clears the notice";
 
     details->CopyAll();
     EXPECT_EQ(QApplication::clipboard()->text(), sun);
@@ -311,7 +328,7 @@ TEST_F(ShellTest, ChartWindowsFollowTheForm) {
     for (QAbstractSeries* series : spectrum->Chart()->series()) {
         names << series->name();
     }
-    EXPECT_EQ(names, (QStringList{"Power law used (1415-2695 MHz)", "Test frequency"}));
+    EXPECT_EQ(names, (QStringList{"Power law used (1415-2695 MHz, typed flux)", "Test frequency"}));
 
     // The open report's chart: none is open yet.
     Frame().m_reportChart->trigger();

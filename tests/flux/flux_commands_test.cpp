@@ -440,5 +440,26 @@ TEST_F(FluxCommandsTest, DownloadedFluxFeedsTheSolarCalculation) {
     EXPECT_EQ(Edit(idc::kGt)->text(), "23.0658"); // as quillary-cli --flux 78,101,,,,
 }
 
+// The spectrum's power law and marker belong to the calculation that used them: shown over
+// San Vito's values, named so, and never over another observatory's.
+TEST_F(FluxCommandsTest, TheSpectrumShowsTheCalculationOnlyOverItsOwnObservatory) {
+    Click(idc::kLearmonth + 1); // San Vito
+    FillRequired();
+    Click(idc::kCalculate);
+    ASSERT_TRUE(messages.shown().empty());
+    std::optional<SolarSegment> segment = view->CurrentFluxSpectrum().segment;
+    ASSERT_TRUE(segment);
+    EXPECT_EQ(segment->source, "San Vito");
+    Click(idc::kLearmonth + 2); // Sag Hill: its values, not San Vito's segment
+    EXPECT_FALSE(view->CurrentFluxSpectrum().segment);
+    EXPECT_FALSE(view->CurrentFluxSpectrum().marker);
+    Click(idc::kLearmonth + 1);
+    EXPECT_TRUE(view->CurrentFluxSpectrum().segment);
+    // A new issue of the file: the old calculation is not drawn over it.
+    server.Route("/curind.txt", {200, Fixture("curind-2025-12-20.txt")});
+    Click(idc::kGetFlux);
+    EXPECT_FALSE(view->CurrentFluxSpectrum().segment);
+}
+
 } // namespace
 } // namespace qlr::test_support
