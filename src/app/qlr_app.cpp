@@ -16,6 +16,7 @@
 #include "site_dlg.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QStatusBar>
 
 namespace qlr {
@@ -65,6 +66,15 @@ bool CQLRApp::InitInstance(const QStringList&) {
             }
         });
     }
+    // The report chart follows the report it shows as tests are added to it.
+    connect(m_view, &CQLRView::reportWritten, this, [this] {
+        if (m_reportChart && m_reportChart->isVisible() &&
+            QFileInfo(m_reportChart->Path()) ==
+                QFileInfo(QString::fromStdString(m_view->m_report.m_reportPath))) {
+            QString ignored;
+            m_reportChart->Load(m_reportChart->Path(), &ignored);
+        }
+    });
     m_frame->show();
     m_view->OnInitialUpdate();
     return true;

@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -112,6 +113,8 @@ void ChartWindow::SetTable(const QStringList& header, const std::vector<QStringL
 void ChartWindow::SetNote(const QString& text) {
     m_note->setText(text);
     m_note->setVisible(!text.isEmpty());
+    // Assistive tools read the note itself, not only that there is one.
+    m_note->setAccessibleName(text.isEmpty() ? QStringLiteral("Notes") : text);
 }
 
 QString ChartWindow::DataText() const {
@@ -134,9 +137,14 @@ QString ChartWindow::DataText() const {
 
 bool ChartWindow::ExportPng(const QString& path, QString* error) const {
     const QPixmap picture = m_view->grab();
-    if (!picture.save(path, "PNG")) {
+    QFile file(path);
+    // Opened here so that a failure can say why (the folder is read-only, ...).
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()) {
         if (error) {
-            *error = QStringLiteral("cannot write ") + path;
+            *error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
+                     (file.error() != QFileDevice::NoError
+                          ? file.errorString()
+                          : QStringLiteral("the picture could not be encoded"));
         }
         return false;
     }
@@ -152,7 +160,10 @@ bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
     QPainter painter;
     if (!painter.begin(&svg)) {
         if (error) {
-            *error = QStringLiteral("cannot write ") + path;
+            QFile probe(path);
+            *error = QStringLiteral("cannot write ") + path + QStringLiteral(": ") +
+                     (probe.open(QIODevice::WriteOnly) ? QStringLiteral("the SVG writer failed")
+                                                       : probe.errorString());
         }
         return false;
     }

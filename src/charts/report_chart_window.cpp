@@ -40,6 +40,13 @@ bool ReportChartWindow::Load(const QString& path, QString* error) {
         }
         return false;
     }
+    if (contents->entries.empty() && contents->skipped == 0) {
+        if (error) {
+            *error = path + QStringLiteral(": not a report (it holds no test entry)");
+        }
+        return false;
+    }
+    m_path = path;
     Show(QFileInfo(path).fileName(), *contents);
     return true;
 }

@@ -19,8 +19,11 @@ public:
     ReportChartWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
                       QWidget* parent = nullptr);
 
-    // Reads the report and draws it; false with the system's reason when it cannot be read.
+    // Reads the report and draws it; false with the system's reason when it cannot be read
+    // or holds no test at all (a 0-byte or another file is not a report).
     bool Load(const QString& path, QString* error);
+    // The report shown (empty before one).
+    const QString& Path() const { return m_path; }
     void Show(const QString& name, const ReportContents& contents);
 
     // The text the tooltip of a point shows.
@@ -28,6 +31,7 @@ public:
 
 private:
     std::map<const QXYSeries*, std::vector<ReportEntry>> m_entries;
+    QString m_path;
 };
 
 } // namespace qlr::charts

@@ -125,6 +125,8 @@ public:
 signals:
     // The frame should shrink to fit the form (never grow).
     void fitFrameRequested(QSize formSize);
+    // A test was added to the open report.
+    void reportWritten();
     // A calculation succeeded: its details are new.
     void calculated();
     // A Calculate was refused: the details say so above the earlier figures.

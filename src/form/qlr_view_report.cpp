@@ -59,6 +59,7 @@ void CQLRView::OnAddTestToReport() {
     }
     PostStatus(msg::kTestDataAdded);
     UpdateData(false);
+    emit reportWritten();
     m_gtEdit->SetBackgroundColor(colours::kLightGrey);
     m_viewReportButton->setEnabled(true);
     m_closeOutButton->setEnabled(true);

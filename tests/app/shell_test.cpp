@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,6 +338,29 @@ TEST_F(ShellTest, ChartWindowsFollowTheForm) {
     files.answer.reset();
     Frame().m_reportFileChart->trigger();
     EXPECT_EQ(files.lastFilter, "QRP Files (*.qrp)");
+}
+
+// The chart of the open report follows it: each test added shows at once.
+TEST_F(ShellTest, TheReportChartFollowsTheOpenReport) {
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const auto click = [this](int id) { app.View()->Form().Get<QAbstractButton>(id)->click(); };
+    click(idc::kMoon);
+    click(idc::kRhcp);
+    click(idc::kTransmitterOn);
+    Edit(idc::kAntennaId)->setText(QStringLiteral("ANT-1"));
+    click(idc::kCalculate);
+    click(idc::kAddTest);
+    ASSERT_TRUE(messages.shown().empty()) << messages.Texts().front();
+    Frame().m_reportChart->trigger();
+    charts::ReportChartWindow* chart = app.ReportChart();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_TRUE(chart->Note()->text().startsWith("1 tests")) << chart->Note()->text().toStdString();
+    click(idc::kCalculate);
+    click(idc::kAddTest);
+    EXPECT_TRUE(chart->Note()->text().startsWith("2 tests")) << chart->Note()->text().toStdString();
+    QDir::setCurrent(previous);
 }
 
 TEST(Version, PrintsProductAndVersion) {

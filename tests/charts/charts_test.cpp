@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "report/report_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
@@ -138,8 +139,13 @@ TEST_F(ChartsTest, ExportsDecodeAndParse) {
     EXPECT_TRUE(QFile::exists(folder.filePath("typed.svg")));
     EXPECT_EQ(files.lastFilter, "SVG images (*.svg)");
     EXPECT_TRUE(messages.shown().empty());
-    // A folder that does not exist: said, not silent.
-    EXPECT_FALSE(window.ExportPng(folder.filePath("none/x.png")));
+    // A folder that does not exist: said, with the system's reason.
+    QString error;
+    EXPECT_FALSE(window.ExportPng(folder.filePath("none/x.png"), &error));
+    EXPECT_EQ(error,
+              "cannot write " + folder.filePath("none/x.png") + ": No such file or directory");
+    EXPECT_FALSE(window.ExportSvg(folder.filePath("none/x.svg"), &error));
+    EXPECT_TRUE(error.endsWith(": No such file or directory")) << error.toStdString();
 }
 
 TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
@@ -186,8 +192,23 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
               "2 tests; 1 entries could not be read (edited by hand?) and are left out.");
     EXPECT_EQ(window.Table()->rowCount(), 2);
 
+    QAccessibleInterface* note = QAccessible::queryAccessibleInterface(window.Note());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(QAccessible::Name), window.Note()->text()) << "the note is read out";
+
     EXPECT_FALSE(window.Load(folder.filePath("none.qrp"), &error));
     EXPECT_TRUE(error.endsWith("No such file or directory")) << error.toStdString();
+    // A 0-byte file and another kind of text are not reports, and say so.
+    for (const QByteArray& bytes : {QByteArray(), QByteArray("just some notes\n")}) {
+        QFile other(folder.filePath("other.qrp"));
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write(bytes);
+        other.close();
+        EXPECT_FALSE(window.Load(folder.filePath("other.qrp"), &error));
+        EXPECT_TRUE(error.endsWith(": not a report (it holds no test entry)"))
+            << error.toStdString();
+    }
+    EXPECT_EQ(window.Path(), path) << "the report shown stays";
 }
 
 TEST_F(ChartsTest, DarkDesktopsGetTheDarkTheme) {
