@@ -1,5 +1,7 @@
 #include "flux_spectrum_window.h"
 
+#include "chart_colours.h"
+
 #include "gt/conversions.h"
 #include "gt/g_over_t.h"
 
@@ -178,28 +180,38 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
 }
 
 void FluxSpectrumWindow::Restyle() {
-    // The chosen observatory stands out; the others are fainter, in any theme.
-    const QString chosen = QString::fromStdString(
-        m_spectrum.stations[static_cast<std::size_t>(m_spectrum.selected)].name);
+    // Colours of their own, set again after every theme change: the chosen observatory
+    // stands out, the others fainter, the calculation's power law and marker apart.
     for (QAbstractSeries* series : Chart()->series()) {
+        if (auto* marker = qobject_cast<QScatterSeries*>(series)) {
+            marker->setColor(colours::kTestMarker);
+            marker->setBorderColor(colours::kTestMarker);
+            continue;
+        }
         auto* line = qobject_cast<QLineSeries*>(series);
         if (!line) {
             continue;
         }
+        QPen pen = line->pen();
         if (line == m_law) {
-            QPen pen = line->pen();
+            pen.setColor(colours::kPowerLaw);
             pen.setStyle(Qt::DashLine);
             pen.setWidth(2);
             line->setPen(pen);
             continue;
         }
-        QPen pen = line->pen();
-        QColor colour = pen.color();
-        const bool isChosen = line->name() == chosen;
-        colour.setAlpha(isChosen ? 255 : 70);
-        pen.setColor(colour);
-        pen.setWidth(isChosen ? 3 : 1);
-        line->setPen(pen);
+        for (std::size_t s = 0; s < m_spectrum.stations.size(); ++s) {
+            if (line->name() != QString::fromStdString(m_spectrum.stations[s].name)) {
+                continue;
+            }
+            const bool isChosen = static_cast<std::int32_t>(s) == m_spectrum.selected;
+            QColor colour = colours::kStations[s];
+            colour.setAlpha(isChosen ? 255 : colours::kFaintAlpha);
+            pen.setColor(colour);
+            pen.setWidth(isChosen ? 3 : 1);
+            line->setPen(pen);
+            line->setColor(colour);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "report_chart_window.h"
 
+#include "chart_colours.h"
+
 #include "platform/paths.h"
 
 #include <QChart>
@@ -97,9 +99,23 @@ void ReportChartWindow::Show(const QString& name, const ReportContents& contents
     for (const auto& [seriesName, entries] : groups) {
         auto* series = new QScatterSeries;
         series->setName(seriesName);
-        series->setMarkerSize(10);
+        series->setMarkerSize(11);
+        // Each source its colour and shape, each polarization its fill (LHCP open).
+        const std::int32_t source = entries.front().source;
+        const bool lhcp = entries.front().polarization == "LHCP";
+        series->setMarkerShape(source == kSourceSolar  ? QScatterSeries::MarkerShapeCircle
+                               : source == kSourceMoon ? QScatterSeries::MarkerShapeRectangle
+                                                       : QScatterSeries::MarkerShapeTriangle);
+        const QColor colour = colours::kSources[static_cast<std::size_t>(source)];
+        series->setColor(lhcp ? QColor(Qt::transparent) : colour);
+        series->setBorderColor(colour);
+        QPen border(colour);
+        border.setWidth(2);
+        series->setPen(border);
+        // Tests at one frequency stand side by side, a little apart, never on each other.
+        const double spread = 0.0012 * (source * 2 + (lhcp ? 1 : 0) - 2.5);
         for (const ReportEntry& e : entries) {
-            series->append(e.frequencyMHz, e.gt);
+            series->append(e.frequencyMHz * (1.0 + spread), e.gt);
         }
         chart->addSeries(series);
         series->attachAxis(x);

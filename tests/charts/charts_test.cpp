@@ -87,6 +87,21 @@ TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
     ASSERT_FALSE(law.isEmpty());
     EXPECT_EQ(law.front(), QPointF(1415, 78));
     EXPECT_NEAR(law.back().y(), 101, 1e-9);
+    // Neither the power law nor the marker takes an observatory's colour.
+    const QColor lawColour =
+        static_cast<QLineSeries*>(Series(chart, "Power law used (1415-2695 MHz)"))->pen().color();
+    for (const char* station : {"San Vito", "Sag Hill", "Penticton"}) {
+        const QColor colour = static_cast<QLineSeries*>(Series(chart, station))->pen().color();
+        EXPECT_NE(colour.rgb(), lawColour.rgb()) << station;
+        EXPECT_NE(colour.rgb(), marker->color().rgb()) << station;
+        for (const char* otherStation : {"San Vito", "Sag Hill", "Penticton"}) {
+            if (std::string(station) != otherStation) {
+                EXPECT_NE(
+                    colour.rgb(),
+                    static_cast<QLineSeries*>(Series(chart, otherStation))->pen().color().rgb());
+            }
+        }
+    }
 
     // "no data" left out and listed; the data as a table.
     EXPECT_EQ(window.Note()->text(),
@@ -182,9 +197,20 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
     QChart* chart = window.Chart();
     EXPECT_EQ(chart->title(), "G/T by frequency: r.qrp");
     ASSERT_EQ(chart->series().size(), 2);
-    EXPECT_EQ(Points(Series(chart, "Sun RHCP")), (QList<QPointF>{{2250, 22.2246}}));
+    // Set a little apart from other sources at the same frequency, at its own G/T.
+    const QList<QPointF> sunPoints = Points(Series(chart, "Sun RHCP"));
+    ASSERT_EQ(sunPoints.size(), 1);
+    EXPECT_NEAR(sunPoints.front().x(), 2250, 2250 * 0.005);
+    EXPECT_EQ(sunPoints.front().y(), 22.2246);
     auto* moonSeries = static_cast<QXYSeries*>(Series(chart, "Moon LHCP"));
     ASSERT_NE(moonSeries, nullptr);
+    // Each source its colour and shape; LHCP open, RHCP filled.
+    auto* sunScatter = static_cast<QScatterSeries*>(Series(chart, "Sun RHCP"));
+    auto* moonScatter = static_cast<QScatterSeries*>(moonSeries);
+    EXPECT_NE(sunScatter->borderColor(), moonScatter->borderColor());
+    EXPECT_NE(sunScatter->markerShape(), moonScatter->markerShape());
+    EXPECT_EQ(moonScatter->color().alpha(), 0);
+    EXPECT_EQ(sunScatter->color().alpha(), 255);
     EXPECT_EQ(moonSeries->points().size(), 1);
     EXPECT_TRUE(window.PointText(moonSeries, moonSeries->points().front())
                     .startsWith(QStringLiteral("Troms\u00f8-2\n8400 MHz, LHCP, ")));
