@@ -112,10 +112,12 @@ void ReportChartWindow::Show(const QString& name, const ReportContents& contents
         QPen border(colour);
         border.setWidth(2);
         series->setPen(border);
-        // Tests at one frequency stand side by side, a little apart, never on each other.
-        const double spread = 0.0012 * (source * 2 + (lhcp ? 1 : 0) - 2.5);
+        // Tests at one frequency stand side by side, a little apart (a fraction of the axis,
+        // so that it shows), never on each other.
+        const double spreadMHz =
+            0.003 * (x->max() - x->min()) * (source * 2 + (lhcp ? 1 : 0) - 2.5);
         for (const ReportEntry& e : entries) {
-            series->append(e.frequencyMHz * (1.0 + spread), e.gt);
+            series->append(e.frequencyMHz + spreadMHz, e.gt);
         }
         chart->addSeries(series);
         series->attachAxis(x);

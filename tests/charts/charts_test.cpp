@@ -20,6 +20,7 @@
 #include <QScatterSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QValueAxis>
 #include <QXmlStreamReader>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -200,7 +201,8 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
     // Set a little apart from other sources at the same frequency, at its own G/T.
     const QList<QPointF> sunPoints = Points(Series(chart, "Sun RHCP"));
     ASSERT_EQ(sunPoints.size(), 1);
-    EXPECT_NEAR(sunPoints.front().x(), 2250, 2250 * 0.005);
+    const auto* x = static_cast<QValueAxis*>(chart->axes(Qt::Horizontal).front());
+    EXPECT_NEAR(sunPoints.front().x(), 2250, 0.02 * (x->max() - x->min()));
     EXPECT_EQ(sunPoints.front().y(), 22.2246);
     auto* moonSeries = static_cast<QXYSeries*>(Series(chart, "Moon LHCP"));
     ASSERT_NE(moonSeries, nullptr);
