@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         qlr::SolarSegment{{1415, static_cast<double>(sunEvaluation.fluxLowSfu)},
                           {2695, static_cast<double>(sunEvaluation.fluxHighSfu)},
                           2250,
-                          sunEvaluation.result.solarFluxSfu}));
+                          sunEvaluation.result.solarFluxSfu,
+                          "San Vito"}));
     spectrum.resize(860, 600);
     spectrum.show();
     QApplication::processEvents();

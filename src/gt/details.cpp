@@ -36,8 +36,11 @@ std::vector<std::string> FluxSourceLines(const Evaluation& e) {
     if (e.observatoryFlux.size() > 1) {
         std::string figures;
         for (const ObservatoryAtFrequency& o : e.observatoryFlux) {
-            figures += (figures.empty() ? "" : ", ") + std::string(kStationNames[o.station]) +
-                       FormatC(" %.1f", o.fluxSfu);
+            if (!figures.empty()) {
+                figures += ", ";
+            }
+            figures += kStationNames[o.station];
+            figures += FormatC(" %.1f", o.fluxSfu);
         }
         lines.push_back(FormatC("Flux at %d MHz by observatory = ", e.input.setup.m_frequency) +
                         figures + " sfu");
@@ -64,7 +67,10 @@ std::vector<std::string> SkyLines(const Evaluation& e) {
     if (!sky.computed.empty()) {
         std::string which;
         for (const std::string& c : sky.computed) {
-            which += (which.empty() ? "" : ", ") + c;
+            if (!which.empty()) {
+                which += ", ";
+            }
+            which += c;
         }
         lines.push_back("From the sky: " + which);
     }
@@ -87,7 +93,10 @@ std::string CalculationDetailsText(const Evaluation& e) {
     std::string inputs = FormatC("Setup: %d MHz, elevation %d deg, noise rise ", setup.m_frequency,
                                  setup.m_elevation);
     for (std::size_t i = 0; i < e.input.noiseDeltasDb.size(); ++i) {
-        inputs += (i ? ", " : "") + ShowDecimal(e.input.noiseDeltasDb[i]);
+        if (i) {
+            inputs += ", ";
+        }
+        inputs += ShowDecimal(e.input.noiseDeltasDb[i]);
     }
     inputs += FormatC(" dB, %s %s m",
                       setup.m_antennaType == kAntennaCassegrain ? "Cassegrain" : "prime focus",

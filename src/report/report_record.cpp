@@ -54,7 +54,12 @@ std::string Bool(bool value) {
 std::string Object(std::initializer_list<std::pair<const char*, std::string>> members) {
     std::string out = "{";
     for (const auto& [key, value] : members) {
-        out += (out.size() > 1 ? "," : "") + Str(key) + ":" + value;
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += Str(key);
+        out += ':';
+        out += value;
     }
     return out + "}";
 }
@@ -62,7 +67,10 @@ std::string Object(std::initializer_list<std::pair<const char*, std::string>> me
 template <class T, class F> std::string Array(const T& items, F&& each) {
     std::string out = "[";
     for (const auto& item : items) {
-        out += (out.size() > 1 ? "," : "") + each(item);
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += each(item);
     }
     return out + "]";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -19,7 +20,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
-#include <clocale>
 #include <csignal>
 #include <locale.h>
 
@@ -234,6 +234,14 @@ bool Descriptor::Close() {
 
 #ifdef _WIN32
 CLocaleScope::CLocaleScope() {
+    // Switching costs two setlocale calls (slow, under Wine about 65 us each): skipped when
+    // the locale already has C's decimal point, the only thing of a locale that the
+    // program's formats (no grouping flag) read or write.
+    const lconv* numbers = std::localeconv();
+    if (numbers && numbers->decimal_point && std::strcmp(numbers->decimal_point, ".") == 0) {
+        return;
+    }
+    switched_ = true;
     previousMode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
     const char* current = std::setlocale(LC_ALL, nullptr);
     previousName_ = current ? current : "C";
@@ -241,6 +249,9 @@ CLocaleScope::CLocaleScope() {
 }
 
 CLocaleScope::~CLocaleScope() {
+    if (!switched_) {
+        return;
+    }
     std::setlocale(LC_ALL, previousName_.c_str());
     _configthreadlocale(previousMode_);
 }

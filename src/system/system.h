@@ -71,6 +71,7 @@ private:
     void* previousLocale_ = nullptr; // POSIX: the thread's locale before
     int previousMode_ = 0;           // Windows: the per-thread locale mode before
     std::string previousName_;       // Windows: the locale's name before
+    bool switched_ = false;          // Windows: false when the locale already had C's numbers
 };
 
 // Reads what the stream's file has now, at most size bytes (a pipe's rows as they come):

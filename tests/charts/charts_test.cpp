@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
     const SolarSegment segment{
-        {1415, 78}, {2695, 101}, 2250, InterpolateSolarFlux(2250, 1415, 2695, 78, 101)};
+        {1415, 78}, {2695, 101}, 2250, InterpolateSolarFlux(2250, 1415, 2695, 78, 101), ""};
     FluxSpectrumWindow window(files, messages);
     window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-19.txt"), kStationSanVito, segment));
     QChart* chart = window.Chart();
@@ -117,7 +117,7 @@ TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
 TEST_F(ChartsTest, ExtrapolatedSegmentsReachTheTestFrequency) {
     FluxSpectrumWindow window(files, messages);
     window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-25.txt"), kStationSanVito,
-                                  SolarSegment{{8800, 300}, {15400, 560}, 22000, 700}));
+                                  SolarSegment{{8800, 300}, {15400, 560}, 22000, 700, ""}));
     const QList<QPointF> law = Points(Series(window.Chart(), "Power law used (8800-15400 MHz)"));
     EXPECT_EQ(law.back().x(), 22000);
     EXPECT_EQ(Points(Series(window.Chart(), "Test frequency")).front().x(), 22000);
