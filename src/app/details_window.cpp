@@ -1,5 +1,7 @@
 #include "details_window.h"
 
+#include "platform/tool_window.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -41,6 +43,7 @@ CDetailsWindow::CDetailsWindow(QWidget* parent)
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
+    platform::UseToolWindowKeys(this);
     SetDetails({});
 }
 

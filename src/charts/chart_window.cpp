@@ -1,5 +1,7 @@
 #include "chart_window.h"
 
+#include "platform/tool_window.h"
+
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 
@@ -78,6 +80,7 @@ ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& file
         m_view->addAction(action);
     }
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    platform::UseToolWindowKeys(this);
     ApplyTheme();
 }
 

@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include <QApplication>
 #include <QMessageBox>
 
 namespace qlr::platform {
@@ -23,8 +24,11 @@ MbAnswer QtMessageBoxService::Show(const std::string& text, MbButtons buttons, M
     }
     const QMessageBox::StandardButtons qtButtons =
         buttons == MbButtons::YesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok;
+    // Over the window the user works in (a chart's failed export over the chart), else
+    // over the main window.
+    QWidget* active = QApplication::activeWindow();
     QMessageBox box(qtIcon, QString::fromLatin1(kMessageBoxCaption), QString::fromStdString(text),
-                    qtButtons, parent_);
+                    qtButtons, active && active->isVisible() ? active : parent_);
     if (!informative.empty()) {
         box.setInformativeText(QString::fromStdString(informative));
     }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <QScatterSeries>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QValueAxis>
 #include <QXmlStreamReader>
 #include <fstream>
@@ -155,6 +157,19 @@ TEST_F(ChartsTest, ExportsDecodeAndParse) {
     EXPECT_TRUE(QFile::exists(folder.filePath("typed.svg")));
     EXPECT_EQ(files.lastFilter, "SVG images (*.svg)");
     EXPECT_TRUE(messages.shown().empty());
+    // Keys: Enter presses the focused button, Escape closes the window.
+    QApplication::setActiveWindow(&window);
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (button->accessibleName() == "Copy data") {
+            QApplication::clipboard()->clear();
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+            EXPECT_EQ(QApplication::clipboard()->text(), window.DataText());
+        }
+    }
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+
     // A folder that does not exist: said, with the system's reason.
     QString error;
     EXPECT_FALSE(window.ExportPng(folder.filePath("none/x.png"), &error));
