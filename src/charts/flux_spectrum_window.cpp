@@ -6,6 +6,7 @@
 #include "gt/g_over_t.h"
 
 #include <QChart>
+#include <QGraphicsSimpleTextItem>
 #include <QLegend>
 #include <QLineSeries>
 #include <QLogValueAxis>
@@ -35,6 +36,8 @@ QLogValueAxis* LogAxis(const QString& title, double low, double high) {
 FluxSpectrumWindow::FluxSpectrumWindow(platform::FileDialogService& files,
                                        platform::MessageBoxService& messages, QWidget* parent)
     : ChartWindow(QString::fromLatin1(kSpectrumTitle), files, messages, parent) {
+    // The step labels follow the plot as the window is resized.
+    connect(Chart(), &QChart::plotAreaChanged, this, &FluxSpectrumWindow::PlaceStepLabels);
     Show(FluxSpectrum{});
 }
 
@@ -105,6 +108,7 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
         marker->append(spectrum.marker->frequencyMHz, spectrum.marker->fluxSfu);
         marker->setMarkerSize(12);
         marker->setPointLabelsVisible(true);
+        marker->setPointLabelsClipping(false); // the label may reach past the plot's edge
         const std::string& whose = spectrum.segment ? spectrum.segment->source : std::string();
         marker->setPointLabelsFormat(
             QStringLiteral("%1 MHz: %2 sfu%3")
@@ -128,7 +132,9 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
         series->attachAxis(x);
         series->attachAxis(y);
     }
-    chart->legend()->setAlignment(Qt::AlignRight);
+    // Below the plot the legend has the window's width: long names stay whole.
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    PlaceStepLabels();
 
     // The data for screen readers and copying: one row a frequency.
     QStringList header{QStringLiteral("Frequency (MHz)")};
@@ -177,6 +183,44 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
                                  "Get Current Solar Flux.")
                 : QStringLiteral("No data (left out): ") + missing.join(QStringLiteral("; ")));
     Restyle();
+}
+
+void FluxSpectrumWindow::PlaceStepLabels() {
+    for (QGraphicsSimpleTextItem* label : m_stepLabels) {
+        delete label;
+    }
+    m_stepLabels.clear();
+    QChart* chart = Chart();
+    const QList<QAbstractAxis*> xs = chart->axes(Qt::Horizontal);
+    const QList<QAbstractAxis*> ys = chart->axes(Qt::Vertical);
+    if (xs.isEmpty() || ys.isEmpty()) {
+        return;
+    }
+    auto* x = static_cast<QLogValueAxis*>(xs.front());
+    auto* y = static_cast<QLogValueAxis*>(ys.front());
+    const auto place = [&](QLogValueAxis* axis, bool horizontal) {
+        for (double decade = std::pow(10.0, std::floor(std::log10(axis->min())));
+             decade <= axis->max(); decade *= 10) {
+            for (const double step : {2.0, 5.0}) {
+                const double value = decade * step;
+                if (value < axis->min() || value > axis->max()) {
+                    continue;
+                }
+                auto* label = new QGraphicsSimpleTextItem(QString::number(value), chart);
+                label->setFont(axis->labelsFont());
+                label->setBrush(axis->labelsBrush());
+                const QRectF box = label->boundingRect();
+                const QPointF at = chart->mapToPosition(horizontal ? QPointF(value, y->min())
+                                                                   : QPointF(x->min(), value));
+                label->setPos(horizontal
+                                  ? QPointF(at.x() - box.width() / 2, at.y() + 4)
+                                  : QPointF(at.x() - box.width() - 6, at.y() - box.height() / 2));
+                m_stepLabels.push_back(label);
+            }
+        }
+    };
+    place(x, true);
+    place(y, false);
 }
 
 void FluxSpectrumWindow::Restyle() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // The solar flux spectrum: the chosen observatory's six values on log-log axes, the other
 // observatories fainter, the power-law segment of the last solar calculation and the
 // interpolated flux at its test frequency.
@@ -9,6 +11,8 @@
 
 class QLineSeries;
 class QScatterSeries;
+
+class QGraphicsSimpleTextItem;
 
 namespace qlr::charts {
 
@@ -22,9 +26,13 @@ public:
 
 private:
     void Restyle() override;
+    // Labels at 2 and 5 times each power of ten between the axes' own decade labels: a
+    // file of 41-690 sfu would otherwise show one label ("100").
+    void PlaceStepLabels();
 
     FluxSpectrum m_spectrum;
     QLineSeries* m_law = nullptr; // the segment of the last solar calculation, if drawn
+    std::vector<QGraphicsSimpleTextItem*> m_stepLabels;
 };
 
 } // namespace qlr::charts

@@ -14,6 +14,7 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -104,6 +105,17 @@ TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
                     static_cast<QLineSeries*>(Series(chart, otherStation))->pen().color().rgb());
             }
         }
+    }
+
+    // Log axes labelled at 1-2-5 steps, not at decades alone.
+    QStringList steps;
+    for (QGraphicsItem* item : chart->childItems()) {
+        if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+            steps << text->text();
+        }
+    }
+    for (const char* step : {"50", "200", "500", "2000", "5000", "20000"}) {
+        EXPECT_TRUE(steps.contains(QString::fromLatin1(step))) << step;
     }
 
     // "no data" left out and listed; the data as a table.
