@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -138,8 +139,42 @@ QString ChartWindow::DataText() const {
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
+namespace {
+
+// The note under a chart, as exports carry it: its height at a width, and drawn.
+int NoteHeight(const QLabel* note, int width) {
+    if (note->text().isEmpty()) {
+        return 0;
+    }
+    return QFontMetrics(note->font())
+               .boundingRect(QRect(0, 0, width - 16, 10000), Qt::TextWordWrap, note->text())
+               .height() +
+           16;
+}
+
+void DrawNote(QPainter& painter, const QLabel* note, const QRect& area) {
+    if (note->text().isEmpty()) {
+        return;
+    }
+    painter.fillRect(area, note->palette().window());
+    painter.setPen(note->palette().windowText().color());
+    painter.setFont(note->font());
+    painter.drawText(area.adjusted(8, 8, -8, -8), Qt::TextWordWrap, note->text());
+}
+
+} // namespace
+
 bool ChartWindow::ExportPng(const QString& path, QString* error) const {
-    const QPixmap picture = m_view->grab();
+    const QPixmap chart = m_view->grab();
+    // The note (what was left out, entries not read) goes with the picture.
+    const int noteHeight = NoteHeight(m_note, chart.width());
+    QImage picture(chart.width(), chart.height() + noteHeight, QImage::Format_ARGB32);
+    picture.fill(palette().window().color());
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(0, 0, chart);
+        DrawNote(painter, m_note, QRect(0, chart.height(), chart.width(), noteHeight));
+    }
     QFile file(path);
     // Opened here so that a failure can say why (the folder is read-only, ...).
     if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.flush()) {
@@ -155,10 +190,12 @@ bool ChartWindow::ExportPng(const QString& path, QString* error) const {
 }
 
 bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
+    const int noteHeight = NoteHeight(m_note, m_view->width());
+    const QSize size(m_view->width(), m_view->height() + noteHeight);
     QSvgGenerator svg;
     svg.setFileName(path);
-    svg.setSize(m_view->size());
-    svg.setViewBox(QRect(QPoint(0, 0), m_view->size()));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
     svg.setTitle(windowTitle());
     QPainter painter;
     if (!painter.begin(&svg)) {
@@ -170,7 +207,8 @@ bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
         }
         return false;
     }
-    m_view->render(&painter);
+    m_view->render(&painter, QRectF(0, 0, m_view->width(), m_view->height()));
+    DrawNote(painter, m_note, QRect(0, m_view->height(), m_view->width(), noteHeight));
     painter.end();
     return true;
 }

@@ -168,7 +168,8 @@ QString ReportChartWindow::PointText(const QXYSeries* series, const QPointF& poi
         }
     }
     return QString::fromStdString(nearest->antennaId) + QLatin1Char('\n') +
-           QStringLiteral("%1 MHz, %2, %3 dB/K\n")
+           QStringLiteral("%1, %2 MHz, %3, %4 dB/K\n")
+               .arg(QString::fromLatin1(kSourceNames[nearest->source]))
                .arg(nearest->frequencyMHz)
                .arg(QString::fromStdString(nearest->polarization),
                     QString::fromStdString(nearest->gtText)) +

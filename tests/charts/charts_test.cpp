@@ -147,7 +147,9 @@ TEST_F(ChartsTest, ExportsDecodeAndParse) {
     ASSERT_TRUE(window.ExportSvg(svg));
     const QImage image(png);
     EXPECT_FALSE(image.isNull());
-    EXPECT_EQ(image.size(), window.View()->size());
+    // The chart as shown, and beneath it the note of what was left out.
+    EXPECT_EQ(image.width(), window.View()->width());
+    EXPECT_GT(image.height(), window.View()->height());
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
@@ -242,7 +244,7 @@ TEST_F(ChartsTest, ReportChartOneSeriesPerSourceAndPolarization) {
     EXPECT_EQ(sunScatter->color().alpha(), 255);
     EXPECT_EQ(moonSeries->points().size(), 1);
     EXPECT_TRUE(window.PointText(moonSeries, moonSeries->points().front())
-                    .startsWith(QStringLiteral("Troms\u00f8-2\n8400 MHz, LHCP, ")));
+                    .startsWith(QStringLiteral("Troms\u00f8-2\nMoon, 8400 MHz, LHCP, ")));
     EXPECT_EQ(window.Note()->text(),
               "2 tests; 1 entries could not be read (edited by hand?) and are left out.");
     EXPECT_EQ(window.Table()->rowCount(), 2);
