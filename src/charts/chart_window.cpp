@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -58,9 +59,17 @@ ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& file
     svg->setAccessibleName(QStringLiteral("Export as SVG"));
     copy->setAccessibleName(QStringLiteral("Copy data"));
     close->setAccessibleName(QStringLiteral("Close chart"));
+    // Exports as shown, or at a size for a report page or a slide.
+    m_exportSize = new QComboBox;
+    m_exportSize->setAccessibleName(QStringLiteral("Export size"));
+    m_exportSize->addItem(QStringLiteral("As shown"), QSize());
+    for (const QSize size : {QSize(1200, 800), QSize(1600, 1000), QSize(2400, 1500)}) {
+        m_exportSize->addItem(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()), size);
+    }
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(png);
     buttons->addWidget(svg);
+    buttons->addWidget(m_exportSize);
     buttons->addWidget(copy);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -164,8 +173,20 @@ void DrawNote(QPainter& painter, const QLabel* note, const QRect& area) {
 
 } // namespace
 
-bool ChartWindow::ExportPng(const QString& path, QString* error) const {
-    const QPixmap chart = m_view->grab();
+QSize ChartWindow::ExportSize() const {
+    return m_exportSize->currentData().toSize();
+}
+
+bool ChartWindow::ExportPng(const QString& path, QString* error, QSize size) const {
+    QPixmap chart = m_view->grab();
+    if (size.isValid()) {
+        // Drawn anew at that size (not a stretched picture of the screen).
+        chart = QPixmap(size);
+        chart.fill(palette().window().color());
+        QPainter painter(&chart);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_view->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
     // The note (what was left out, entries not read) goes with the picture.
     const int noteHeight = NoteHeight(m_note, chart.width());
     QImage picture(chart.width(), chart.height() + noteHeight, QImage::Format_ARGB32);
@@ -189,9 +210,12 @@ bool ChartWindow::ExportPng(const QString& path, QString* error) const {
     return true;
 }
 
-bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
-    const int noteHeight = NoteHeight(m_note, m_view->width());
-    const QSize size(m_view->width(), m_view->height() + noteHeight);
+bool ChartWindow::ExportSvg(const QString& path, QString* error, QSize chartSize) const {
+    if (!chartSize.isValid()) {
+        chartSize = m_view->size();
+    }
+    const int noteHeight = NoteHeight(m_note, chartSize.width());
+    const QSize size(chartSize.width(), chartSize.height() + noteHeight);
     QSvgGenerator svg;
     svg.setFileName(path);
     svg.setSize(size);
@@ -207,8 +231,8 @@ bool ChartWindow::ExportSvg(const QString& path, QString* error) const {
         }
         return false;
     }
-    m_view->render(&painter, QRectF(0, 0, m_view->width(), m_view->height()));
-    DrawNote(painter, m_note, QRect(0, m_view->height(), m_view->width(), noteHeight));
+    m_view->render(&painter, QRectF(QPointF(0, 0), QSizeF(chartSize)));
+    DrawNote(painter, m_note, QRect(0, chartSize.height(), chartSize.width(), noteHeight));
     painter.end();
     return true;
 }
@@ -226,8 +250,8 @@ void ChartWindow::Export(const QString& suffix) {
         *path += QLatin1Char('.') + suffix;
     }
     QString error;
-    const bool ok =
-        suffix == QLatin1String("png") ? ExportPng(*path, &error) : ExportSvg(*path, &error);
+    const bool ok = suffix == QLatin1String("png") ? ExportPng(*path, &error, ExportSize())
+                                                   : ExportSvg(*path, &error, ExportSize());
     if (!ok) {
         m_messages.Show(error.toStdString());
     }

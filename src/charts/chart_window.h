@@ -11,6 +11,7 @@
 
 class QChart;
 class QChartView;
+class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -35,8 +36,12 @@ public:
     QTabWidget* Tabs() const { return m_tabs; }
 
     // The chart as a picture; false with the reason when the file cannot be written.
-    bool ExportPng(const QString& path, QString* error = nullptr) const;
-    bool ExportSvg(const QString& path, QString* error = nullptr) const;
+    // size: the chart's size in the file; empty: as shown (the export size box).
+    bool ExportPng(const QString& path, QString* error = nullptr, QSize size = {}) const;
+    bool ExportSvg(const QString& path, QString* error = nullptr, QSize size = {}) const;
+    // The size the export size box chooses (empty: as shown).
+    QSize ExportSize() const;
+    QComboBox* ExportSizeBox() const { return m_exportSize; }
     // The data table as tab-separated text, header first.
     QString DataText() const;
 
@@ -61,6 +66,7 @@ private:
     QTableWidget* m_table;
     QTabWidget* m_tabs;
     QLabel* m_note;
+    QComboBox* m_exportSize = nullptr;
 };
 
 } // namespace qlr::charts

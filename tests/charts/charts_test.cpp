@@ -13,6 +13,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
@@ -150,6 +151,12 @@ TEST_F(ChartsTest, ExportsDecodeAndParse) {
     // The chart as shown, and beneath it the note of what was left out.
     EXPECT_EQ(image.width(), window.View()->width());
     EXPECT_GT(image.height(), window.View()->height());
+    // At a chosen size, for a report page.
+    window.ExportSizeBox()->setCurrentText(QStringLiteral("1600 x 1000"));
+    ASSERT_TRUE(window.ExportPng(png, nullptr, window.ExportSize()));
+    const QImage large(png);
+    EXPECT_EQ(large.width(), 1600);
+    EXPECT_GT(large.height(), 1000);
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&file);
