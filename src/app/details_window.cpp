@@ -15,7 +15,7 @@
 namespace qlr {
 
 CDetailsWindow::CDetailsWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window), m_text(new QPlainTextEdit(this)),
+    : QDialog(parent, Qt::Window), m_text(new QPlainTextEdit(this)),
       m_copy(new QPushButton(QStringLiteral("&Copy"), this)),
       m_close(new QPushButton(QStringLiteral("Close"), this)) {
     setWindowTitle(QString::fromLatin1(kDetailsTitle));

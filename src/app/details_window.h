@@ -3,7 +3,7 @@
 // "Calculation details": the steps, the published model, the warnings and the uncertainty
 // budget of the last calculation. Non-modal, it follows the form while it stays open.
 
-#include <QWidget>
+#include <QDialog>
 
 class QPlainTextEdit;
 class QPushButton;
@@ -13,7 +13,8 @@ namespace qlr {
 inline constexpr char kDetailsTitle[] = "Calculation details";
 inline constexpr char kNoCalculationYet[] = "No calculation yet: press Calculate G/T.";
 
-class CDetailsWindow : public QWidget {
+// A dialog to assistive tools (a window of its own with a title), never modal.
+class CDetailsWindow : public QDialog {
 public:
     explicit CDetailsWindow(QWidget* parent = nullptr);
 

@@ -29,7 +29,7 @@ namespace qlr::charts {
 
 ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& files,
                          platform::MessageBoxService& messages, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_files(files), m_messages(messages), m_chart(new QChart),
+    : QDialog(parent, Qt::Window), m_files(files), m_messages(messages), m_chart(new QChart),
       m_view(new QChartView(m_chart)), m_table(new QTableWidget), m_tabs(new QTabWidget),
       m_note(new QLabel) {
     setWindowTitle(title);
@@ -107,7 +107,7 @@ void ChartWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         ApplyTheme();
     }
-    QWidget::changeEvent(event);
+    QDialog::changeEvent(event);
 }
 
 void ChartWindow::SetTable(const QStringList& header, const std::vector<QStringList>& rows) {

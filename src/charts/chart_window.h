@@ -4,9 +4,9 @@
 // for copying), a note below the chart, export as PNG and SVG, and colours that follow a
 // dark or a light desktop theme. Non-modal and resizable; the data comes from the core.
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
-#include <QWidget>
 #include <vector>
 
 class QChart;
@@ -24,7 +24,8 @@ class MessageBoxService;
 
 namespace qlr::charts {
 
-class ChartWindow : public QWidget {
+// A dialog to assistive tools (a window of its own with a title), never modal.
+class ChartWindow : public QDialog {
 public:
     ChartWindow(const QString& title, platform::FileDialogService& files,
                 platform::MessageBoxService& messages, QWidget* parent = nullptr);

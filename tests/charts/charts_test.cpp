@@ -178,6 +178,12 @@ TEST_F(ChartsTest, ExportsDecodeAndParse) {
     EXPECT_TRUE(QFile::exists(folder.filePath("typed.svg")));
     EXPECT_EQ(files.lastFilter, "SVG images (*.svg)");
     EXPECT_TRUE(messages.shown().empty());
+    // A window of its own to assistive tools, with its title.
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window);
+    EXPECT_EQ(frame->role(), QAccessible::Dialog);
+    EXPECT_EQ(frame->text(QAccessible::Name), "Solar flux spectrum");
+    EXPECT_FALSE(window.isModal());
+
     // Keys: Enter presses the focused button, Escape closes the window.
     QApplication::setActiveWindow(&window);
     for (QPushButton* button : window.findChildren<QPushButton*>()) {
