@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -21,7 +20,6 @@
 #include <unistd.h>
 #endif
 #include <csignal>
-#include <locale.h>
 
 namespace qlr::system {
 
@@ -231,47 +229,6 @@ bool Descriptor::Close() {
     fd_ = -1;
     return closed;
 }
-
-#ifdef _WIN32
-CLocaleScope::CLocaleScope() {
-    // Switching costs two setlocale calls (slow, under Wine about 65 us each): skipped when
-    // the locale already has C's decimal point, the only thing of a locale that the
-    // program's formats (no grouping flag) read or write.
-    const lconv* numbers = std::localeconv();
-    if (numbers && numbers->decimal_point && std::strcmp(numbers->decimal_point, ".") == 0) {
-        return;
-    }
-    switched_ = true;
-    previousMode_ = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-    const char* current = std::setlocale(LC_ALL, nullptr);
-    previousName_ = current ? current : "C";
-    std::setlocale(LC_ALL, "C");
-}
-
-CLocaleScope::~CLocaleScope() {
-    if (!switched_) {
-        return;
-    }
-    std::setlocale(LC_ALL, previousName_.c_str());
-    _configthreadlocale(previousMode_);
-}
-#else
-namespace {
-
-locale_t CLocale() {
-    // Made once and kept for the life of the process.
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
-}
-
-} // namespace
-
-CLocaleScope::CLocaleScope() : previousLocale_(uselocale(CLocale())) {}
-
-CLocaleScope::~CLocaleScope() {
-    uselocale(static_cast<locale_t>(previousLocale_));
-}
-#endif
 
 long ReadSome(std::FILE* stream, char* buffer, std::size_t size) {
 #ifdef _WIN32
