@@ -152,16 +152,34 @@ std::vector<std::string_view> ColumnNames(std::string_view line) {
     return names;
 }
 
-// The "#  Freq  Learmonth  San Vito ..." and "#  MHz  0500  1200 ..." lines.
-bool ReadHeadings(std::string_view names, std::string_view times, std::vector<RadioColumn>& out) {
-    std::vector<std::string_view> nameTokens = ColumnNames(names.substr(1));
-    std::vector<std::string_view> timeTokens = Split(times.substr(1));
-    if (nameTokens.empty() || timeTokens.empty() || !EqualNoCase(nameTokens.front(), "Freq") ||
-        !EqualNoCase(timeTokens.front(), "MHz")) {
+bool IsStationName(std::string_view name) {
+    return std::any_of(kStationNames.begin(), kStationNames.end(),
+                       [name](const char* known) { return EqualNoCase(name, known); });
+}
+
+// A comment line that names observatories: "#  Freq  Learmonth  San Vito ...".
+bool IsNamesLine(std::string_view line) {
+    if (line.substr(0, 1) != "#") {
         return false;
     }
-    nameTokens.erase(nameTokens.begin());
-    timeTokens.erase(timeTokens.begin());
+    const std::vector<std::string_view> names = ColumnNames(line.substr(1));
+    return std::any_of(names.begin(), names.end(), IsStationName);
+}
+
+// The names line and the times line under it ("#  MHz  0500  1200 ..."). The frequency
+// column's own heading ("Freq", "MHz", "UTC", whatever its word) is not a column of values:
+// names start at the first observatory, times are the HHMM words.
+bool ReadHeadings(std::string_view names, std::string_view times, std::vector<RadioColumn>& out) {
+    std::vector<std::string_view> nameTokens = ColumnNames(names.substr(1));
+    const auto first = std::find_if(nameTokens.begin(), nameTokens.end(), IsStationName);
+    nameTokens.erase(nameTokens.begin(), first);
+    std::vector<std::string_view> timeTokens;
+    for (const std::string_view token : Split(times.substr(1))) {
+        if (token.size() == 4 &&
+            std::all_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            timeTokens.push_back(token);
+        }
+    }
     if (nameTokens.empty() || nameTokens.size() != timeTokens.size()) {
         return false;
     }
@@ -206,8 +224,7 @@ RadioParse ParseRadioData(std::string_view text) {
             const std::size_t first = line.find_first_not_of(" \t", 8);
             data.issued = std::string(line.substr(std::min(first, line.size())));
             data.issuedUtc = IssueTime(data.issued);
-        } else if (line.substr(0, 1) == "#" && !Split(line.substr(1)).empty() &&
-                   EqualNoCase(Split(line.substr(1)).front(), "Freq")) {
+        } else if (IsNamesLine(line)) {
             if (i + 1 >= lines.size() || lines[i + 1].substr(0, 1) != "#" ||
                 !ReadHeadings(line, lines[i + 1], data.columns)) {
                 parse.error = LineError(i, "the observatory headings could not be read");
@@ -218,7 +235,8 @@ RadioParse ParseRadioData(std::string_view text) {
         }
     }
     if (!headings) {
-        parse.error = "no observatory headings (the \"Freq\" and \"MHz\" lines)";
+        parse.error = "no observatory headings (a line naming the observatories and one "
+                      "with their observation times)";
         return parse;
     }
 
