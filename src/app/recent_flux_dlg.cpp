@@ -125,9 +125,7 @@ void CRecentFluxDlg::ShowData(std::optional<RadioData> data, std::string text,
             }
             const int row = m_table->rowCount();
             m_table->insertRow(row);
-            const std::int64_t observed =
-                day->dayNumber * 86400 +
-                m_data->columns[static_cast<std::size_t>(column)].observedMinutes * 60;
+            const std::int64_t observed = ObservedUtc(*m_data, *day, column);
             const auto cell = [&](int c, const std::string& value) {
                 auto* item = new QTableWidgetItem(Text(value));
                 item->setData(Qt::UserRole, QVariant::fromValue(day->dayNumber));

@@ -53,9 +53,7 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
             if (column < 0 || (onlyStation && *onlyStation != s)) {
                 continue;
             }
-            const std::int64_t observed =
-                day.dayNumber * 86400 +
-                data.columns[static_cast<std::size_t>(column)].observedMinutes * 60;
+            const std::int64_t observed = ObservedUtc(data, day, column);
             const auto entries = RadioEntries(data, day, column);
             stations.push_back({{"station", kStationOptionNames[static_cast<std::size_t>(s)]},
                                 {"observed_utc", UtcMinuteText(observed)},

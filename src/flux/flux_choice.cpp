@@ -27,13 +27,6 @@ const RadioDay* FindDay(const RadioData& data, std::int64_t dayNumber) {
     return nullptr;
 }
 
-std::int64_t ObservedUtc(const RadioData& data, const RadioDay& day, int column) {
-    return day.dayNumber * 86400 +
-           static_cast<std::int64_t>(
-               data.columns[static_cast<std::size_t>(column)].observedMinutes) *
-               60;
-}
-
 } // namespace
 
 std::array<FluxEntry, kFluxCount> RadioEntries(const RadioData&, const RadioDay& day, int column) {

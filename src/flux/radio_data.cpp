@@ -326,6 +326,13 @@ std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues) {
     return merged;
 }
 
+std::int64_t ObservedUtc(const RadioData& data, const RadioDay& day, int column) {
+    return day.dayNumber * 86400 +
+           static_cast<std::int64_t>(
+               data.columns[static_cast<std::size_t>(column)].observedMinutes) *
+               60;
+}
+
 int StationColumn(const RadioData& data, std::int32_t station) {
     for (std::size_t c = 0; c < data.columns.size(); ++c) {
         if (data.columns[c].station == station) {

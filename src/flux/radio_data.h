@@ -47,6 +47,9 @@ RadioParse ParseRadioData(std::string_view text);
 // (later issues fill in observatories that reported late). Columns must agree.
 std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues);
 
+// The UTC time (seconds since 1970) of a column's observation on a day.
+std::int64_t ObservedUtc(const RadioData& data, const RadioDay& day, int column);
+
 // The first column of the station (Penticton's first is its 1700 UTC one), or -1.
 int StationColumn(const RadioData& data, std::int32_t station);
 
