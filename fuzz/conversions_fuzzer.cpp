@@ -1,6 +1,7 @@
 // The form's number conversions on any text: the same bytes whatever the C library's
 // locale (a German one writes and reads a decimal comma), and what is shown reads back.
 
+#include "gt/c_format.h"
 #include "gt/conversions.h"
 
 #include <climits>
@@ -74,6 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "as many characters as sscanf takes");
         Require(*inC.decimal == narrowed || (std::isnan(narrowed) && std::isnan(*inC.decimal)),
                 "the value sscanf reads");
+        // The campaign's number writers print what printf prints.
+        char printed[400];
+        for (const int precision : {6, 9}) {
+            std::string general;
+            qlr::AppendGeneral(general, scanned, precision);
+            std::snprintf(printed, sizeof printed, "%.*g", precision, scanned);
+            Require(general == printed, "%g as printf writes it");
+        }
+        for (const int precision : {1, 2}) {
+            std::string fixed;
+            qlr::AppendFixed(fixed, scanned, precision);
+            std::snprintf(printed, sizeof printed, "%.*f", precision, scanned);
+            Require(fixed == printed, "%f as printf writes it");
+        }
     } else {
         Require(!inC.decimal.has_value(), "no number where sscanf finds none");
     }

@@ -206,6 +206,21 @@ int RunBatch(const BatchOptions& o) {
     const std::int64_t runTime = SystemClock().NowUtcSeconds();
     EvaluationContext context;
     context.sharedFluxFile = sharedFlux ? &*sharedFlux : nullptr;
+    // What a row leaves empty; a row without a year takes the year the run started in,
+    // as the report entries take the run's time.
+    GtOptions defaults;
+    defaults.station = o.station;
+    defaults.fluxDay = o.fluxDay;
+    if (o.year.empty()) {
+        UtcStamp start;
+        start.UpdateUtcStamp(FixedTime(runTime));
+        defaults.year = std::to_string(start.Year());
+    } else {
+        defaults.year = o.year;
+    }
+    GtOptions options = defaults;
+    ReadOptionTexts readTexts;
+    context.readTexts = &readTexts;
 
     std::size_t row = 0;
     std::size_t errors = 0;
@@ -221,12 +236,10 @@ int RunBatch(const BatchOptions& o) {
                        std::to_string(cells.size()) + " cells where the header has " +
                        std::to_string(columns.Width());
         }
-        GtOptions options;
         std::optional<std::int64_t> measured;
         if (rowError.empty()) {
             try {
-                options = columns.Options(cells, o.year, o.station);
-                options.fluxDay = o.fluxDay;
+                columns.Options(cells, defaults, options);
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
                 evaluation = EvaluateGt(options, context);
@@ -270,7 +283,11 @@ int RunBatch(const BatchOptions& o) {
         out.evaluation = evaluation ? &*evaluation : nullptr;
         out.error = rowError;
         out.fluxColumns = sharedFlux.has_value();
-        pending += jsonl ? JsonLine(out) : CsvLine(out);
+        if (jsonl) {
+            pending += JsonLine(out);
+        } else {
+            AppendCsvLine(pending, out);
+        }
         // Whole rows only: a signal lands between two of them.
         if (!o.report.empty() || pending.size() >= kOutputBlock) {
             flush();

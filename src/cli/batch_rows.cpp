@@ -9,12 +9,13 @@
 #include "sky_input.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace qlr::cli {
 namespace {
 
-void AppendCsvField(std::string& out, const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+void AppendCsvField(std::string& out, std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
         out += text;
         return;
     }
@@ -28,12 +29,29 @@ void AppendCsvField(std::string& out, const std::string& text) {
     out += '"';
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string joined;
-    for (const std::string& item : items) {
-        joined += (joined.empty() ? "" : "; ") + item;
+// The warnings as one field, joined by "; ".
+void AppendWarnings(std::string& out, const std::vector<std::string>& warnings) {
+    bool quoted = false;
+    for (const std::string& warning : warnings) {
+        quoted = quoted || warning.find_first_of(",\"\r\n") != std::string::npos;
     }
-    return joined;
+    if (!quoted) {
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            if (i) {
+                out += "; ";
+            }
+            out += warnings[i];
+        }
+        return;
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+        if (i) {
+            joined += "; ";
+        }
+        joined += warnings[i];
+    }
+    AppendCsvField(out, joined);
 }
 
 // At most a few names of a header, shown escaped, and how many more.
@@ -83,21 +101,20 @@ const std::string& BatchColumns::Cell(const std::vector<std::string>& cells, Col
                                                                 : kEmpty;
 }
 
-GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std::string& year,
-                                const std::string& station) const {
-    GtOptions options;
-    options.year = year;
-    options.station = station;
-    const auto take = [&](Column c, std::string& field) {
-        if (!Cell(cells, c).empty()) {
-            field = Cell(cells, c);
+void BatchColumns::Options(const std::vector<std::string>& cells, const GtOptions& defaults,
+                           GtOptions& options) const {
+    // Only the header's columns change from row to row; the rest keep their defaults.
+    const auto take = [&](Column c, std::string GtOptions::*field) {
+        if (at_[c] >= 0) {
+            const std::string& cell = Cell(cells, c);
+            options.*field = cell.empty() ? defaults.*field : cell;
         }
     };
-    take(kSource, options.source);
+    take(kSource, &GtOptions::source);
     if (options.source.empty()) {
         throw UsageError("source: missing (sun, moon or cass-a)");
     }
-    take(kDelta, options.delta);
+    take(kDelta, &GtOptions::delta);
     if (options.delta.empty()) {
         throw UsageError("delta: missing");
     }
@@ -110,20 +127,22 @@ GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std
                          suggested + "); several readings are separated by ';'");
     }
     std::replace(options.delta.begin(), options.delta.end(), ';', ',');
-    take(kAntenna, options.antenna);
-    take(kSize, options.size);
-    take(kElevation, options.elevation);
-    take(kFrequency, options.frequency);
-    take(kMoonFraction, options.moonFraction);
-    take(kBfPrime, options.bfPrime);
-    take(kBfCass, options.bfCass);
-    take(kYear, options.year);
-    take(kStation, options.station);
-    take(kAntennaId, options.antennaId);
-    take(kPolarization, options.polarization);
-    take(kTransmitter, options.transmitter);
+    take(kAntenna, &GtOptions::antenna);
+    take(kSize, &GtOptions::size);
+    take(kElevation, &GtOptions::elevation);
+    take(kFrequency, &GtOptions::frequency);
+    take(kMoonFraction, &GtOptions::moonFraction);
+    take(kBfPrime, &GtOptions::bfPrime);
+    take(kBfCass, &GtOptions::bfCass);
+    take(kYear, &GtOptions::year);
+    take(kStation, &GtOptions::station);
+    take(kAntennaId, &GtOptions::antennaId);
+    take(kPolarization, &GtOptions::polarization);
+    take(kTransmitter, &GtOptions::transmitter);
     options.elevationGiven = !Cell(cells, kElevation).empty();
     options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
+    options.site = defaults.site;
+    options.flux = defaults.flux;
     const std::string& latitude = Cell(cells, kLatitude);
     const std::string& longitude = Cell(cells, kLongitude);
     const std::string& height = Cell(cells, kHeight);
@@ -134,7 +153,13 @@ GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std
         if ((latitude + longitude + height).find(',') != std::string::npos) {
             throw UsageError("latitude, longitude, height: write the decimal point, not a comma");
         }
-        options.site = latitude + "," + longitude + (height.empty() ? "" : "," + height);
+        options.site = latitude;
+        options.site += ',';
+        options.site += longitude;
+        if (!height.empty()) {
+            options.site += ',';
+            options.site += height;
+        }
     }
     bool anyFlux = false;
     for (int c = kFlux1415; c <= kFlux15400; ++c) {
@@ -142,10 +167,12 @@ GtOptions BatchColumns::Options(const std::vector<std::string>& cells, const std
     }
     if (anyFlux) {
         for (int c = kFlux1415; c <= kFlux15400; ++c) {
-            options.flux += (c == kFlux1415 ? "" : ",") + Cell(cells, static_cast<Column>(c));
+            if (c != kFlux1415) {
+                options.flux += ',';
+            }
+            options.flux += Cell(cells, static_cast<Column>(c));
         }
     }
-    return options;
 }
 
 std::optional<std::int64_t> BatchColumns::Time(const std::vector<std::string>& cells) const {
@@ -193,8 +220,9 @@ void AddFluxSource(nlohmann::ordered_json& out, const Evaluation* e) {
 
 } // namespace
 
-std::string CsvLine(const BatchRow& row) {
-    std::string line = std::to_string(row.number);
+void AppendCsvLine(std::string& line, const BatchRow& row) {
+    char number[24];
+    line.append(number, std::to_chars(number, number + sizeof number, row.number).ptr);
     line += ',';
     AppendCsvField(line, row.id);
     line += ',';
@@ -212,7 +240,7 @@ std::string CsvLine(const BatchRow& row) {
             line += std::to_string(e->fluxInterval);
         }
         line += ',';
-        AppendCsvField(line, Joined(e->judged.warnings));
+        AppendWarnings(line, e->judged.warnings);
         line += ',';
         if (const auto& published = e->judged.published) {
             AppendGeneral(line, published->result.gt, 6);
@@ -233,7 +261,6 @@ std::string CsvLine(const BatchRow& row) {
     line += ',';
     AppendCsvField(line, row.error);
     line += '\n';
-    return line;
 }
 
 std::string JsonLine(const BatchRow& row) {

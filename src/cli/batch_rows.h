@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlr::cli {
@@ -69,10 +70,11 @@ public:
     std::size_t Width() const { return width_; }
     // The row's cell of a column, empty when the header has no such column.
     const std::string& Cell(const std::vector<std::string>& cells, Column column) const;
-    // The row's cells as gt's options: empty cells keep the defaults (year and station
-    // from the command line). UsageError in gt's words when a cell is wrong.
-    GtOptions Options(const std::vector<std::string>& cells, const std::string& year,
-                      const std::string& station) const;
+    // The row's cells as gt's options, written over options, which start as the defaults
+    // (year and station from the command line): an empty cell gives its default back.
+    // UsageError in gt's words when a cell is wrong.
+    void Options(const std::vector<std::string>& cells, const GtOptions& defaults,
+                 GtOptions& options) const;
     // The row's time column as seconds since 1970, if it has one (UsageError if wrong).
     std::optional<std::int64_t> Time(const std::vector<std::string>& cells) const;
 
@@ -84,14 +86,14 @@ private:
 // One output row: the evaluation when the row computed, else its error.
 struct BatchRow {
     std::size_t number = 0;
-    std::string id;
-    std::string source; // as the row gave it, when it did not compute
+    std::string_view id;
+    std::string_view source; // as the row gave it, when it did not compute
     const GtEvaluation* evaluation = nullptr;
-    std::string error;
+    std::string_view error;
     bool fluxColumns = false; // flux_day, flux_station, flux_age_h (with --flux-file)
 };
 
-std::string CsvLine(const BatchRow& row);
+void AppendCsvLine(std::string& out, const BatchRow& row);
 std::string JsonLine(const BatchRow& row);
 
 } // namespace qlr::cli

@@ -2,6 +2,7 @@
 
 #include "system/system.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qlr::cli {
@@ -82,7 +83,15 @@ void CsvReader::SkipRestOfLine() {
 }
 
 bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
-    fields.clear();
+    // The strings of the last record are written over, so that their memory is reused.
+    std::size_t count = 0;
+    const bool got = NextRecord(fields, count, error);
+    fields.resize(count);
+    return got;
+}
+
+bool CsvReader::NextRecord(std::vector<std::string>& fields, std::size_t& count,
+                           std::string& error) {
     error.clear();
     if (!started_) {
         started_ = true;
@@ -111,21 +120,25 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
     recordLine_ = line_;
     std::size_t bytes = 0;
     const auto overLimit = [&](bool inQuotes) {
-        error = "line " + std::to_string(recordLine_) + ": a record of more than " +
-                (fields.size() >= kMaxFields ? std::to_string(kMaxFields) + " fields"
-                                             : std::string("1 MiB"));
+        error =
+            "line " + std::to_string(recordLine_) + ": a record of more than " +
+            (count >= kMaxFields ? std::to_string(kMaxFields) + " fields" : std::string("1 MiB"));
         // The rest of the record is passed over when the next one is asked for: a caller
         // that stops here (a header) never waits for the end of an endless line.
         skipPending_ = true;
         skipInQuotes_ = inQuotes;
-        fields.clear();
+        count = 0;
         return true;
     };
-    std::string field;
     while (true) {
-        if (fields.size() >= kMaxFields) {
+        if (count >= kMaxFields) {
             return overLimit(false);
         }
+        if (count == fields.size()) {
+            fields.emplace_back();
+        }
+        std::string& field = fields[count++];
+        field.clear();
         int c = Get();
         if (c == '"') {
             // Quoted: up to the closing quote; a doubled quote stands for one.
@@ -134,7 +147,6 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
                 c = Get();
                 if (c == kEnd) {
                     error = "line " + std::to_string(opened) + ": unterminated quote";
-                    fields.push_back(std::move(field));
                     return true;
                 }
                 if (c == '"') {
@@ -157,7 +169,6 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
             if (c != ',' && c != '\n' && c != '\r' && c != kEnd) {
                 error = "line " + std::to_string(line_) + ": text after a closing quote";
                 SkipRestOfLine();
-                fields.push_back(std::move(field));
                 return true;
             }
         } else {
@@ -173,11 +184,18 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
                     return overLimit(false);
                 }
                 field += static_cast<char>(c);
+                // The plain text after it, as far as the buffer holds it, in one piece: it
+                // has no line end to count.
+                const char* from = buffer_.data() + at_;
+                const char* to = buffer_.data() + std::min(size_, at_ + kMaxRecordBytes - bytes);
+                const char* stop = std::find_if(
+                    from, to, [](char x) { return x == ',' || x == '\n' || x == '\r'; });
+                field.append(from, stop);
+                at_ += static_cast<std::size_t>(stop - from);
+                bytes += static_cast<std::size_t>(stop - from);
                 c = Get();
             }
         }
-        fields.push_back(std::move(field));
-        field.clear();
         if (c != ',') {
             return true; // line end or end of input
         }

@@ -34,6 +34,7 @@ public:
     bool Failed() const { return failed_; }
 
 private:
+    bool NextRecord(std::vector<std::string>& fields, std::size_t& count, std::string& error);
     int Get();
     int Peek();
     // At least n bytes ahead in the buffer unless the input ends first (n is small).

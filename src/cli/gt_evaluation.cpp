@@ -44,12 +44,32 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-std::string Trimmed(const std::string& text) {
+std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
+    if (first == std::string_view::npos) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// A numeric option's value, read again only when its text changed since the last time.
+template <typename Read>
+auto ReadOnce(ReadOptionTexts* texts, ReadOptionTexts::Option which, const std::string& text,
+              Read read) -> decltype(read()) {
+    if (!texts) {
+        return read();
+    }
+    ReadOptionTexts::Entry& entry = texts->entries[which];
+    using Value = decltype(read());
+    if (entry.valid && entry.text == text) {
+        return static_cast<Value>(entry.value);
+    }
+    entry.valid = false;
+    const Value value = read(); // throws for a wrong text, which stays unremembered
+    entry.text = text;
+    entry.value = static_cast<double>(value);
+    entry.valid = true;
+    return value;
 }
 
 // "A,B,C,D,E,F": an empty item or "no data" is a missing value (0). The texts are kept
@@ -59,14 +79,15 @@ std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list,
     std::array<std::int32_t, kFluxCount> values{};
     std::size_t count = 0;
     std::size_t start = 0;
+    const std::string_view all = list;
     while (true) {
-        const std::size_t comma = list.find(',', start);
-        const std::string item = Trimmed(list.substr(start, comma - start));
+        const std::size_t comma = all.find(',', start);
+        const std::string_view item = Trimmed(all.substr(start, comma - start));
         if (count == kFluxCount) {
             throw UsageError("--flux: '" + list + "' has more than six values");
         }
         if (!item.empty() && item != kNoData) {
-            values[count] = ParseIntegerOption("--flux", item);
+            values[count] = ParseIntegerOption("--flux", std::string(item));
         }
         texts[count] = item;
         ++count;
@@ -175,18 +196,29 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     setup.m_antennaType = AntennaFromOption(o.antenna);
     const std::vector<float> readings = ParseReadings(o.delta);
     setup.m_noiseDelta = readings.front();
-    setup.m_antennaSize = ParseDecimalOption("--size", o.size);
-    setup.m_elevation = ParseIntegerOption("--elevation", o.elevation);
-    setup.m_frequency = ParseIntegerOption("--frequency", o.frequency);
-    setup.m_moonFraction = ParseDecimalOption("--moon-fraction", o.moonFraction);
-    setup.m_beamFactorPrime = ParseDecimalOption("--bf-prime", o.bfPrime);
-    setup.m_beamFactorCass = ParseDecimalOption("--bf-cass", o.bfCass);
+    ReadOptionTexts* const texts = context.readTexts;
+    using Read = ReadOptionTexts;
+    setup.m_antennaSize =
+        ReadOnce(texts, Read::kSize, o.size, [&] { return ParseDecimalOption("--size", o.size); });
+    setup.m_elevation = ReadOnce(texts, Read::kElevation, o.elevation,
+                                 [&] { return ParseIntegerOption("--elevation", o.elevation); });
+    setup.m_frequency = ReadOnce(texts, Read::kFrequency, o.frequency,
+                                 [&] { return ParseIntegerOption("--frequency", o.frequency); });
+    setup.m_moonFraction = ReadOnce(texts, Read::kMoonFraction, o.moonFraction, [&] {
+        return ParseDecimalOption("--moon-fraction", o.moonFraction);
+    });
+    setup.m_beamFactorPrime = ReadOnce(texts, Read::kBfPrime, o.bfPrime,
+                                       [&] { return ParseDecimalOption("--bf-prime", o.bfPrime); });
+    setup.m_beamFactorCass = ReadOnce(texts, Read::kBfCass, o.bfCass,
+                                      [&] { return ParseDecimalOption("--bf-cass", o.bfCass); });
     const std::int32_t station = StationOrNearest(o.station);
     const std::optional<std::int64_t> fluxDay = FluxDayOption(o.fluxDay);
     // "nearest" is settled by the flux file; until then the form's default stands.
     setup.m_station = station == kNearestStation ? kStationLearmonth : station;
     const std::int32_t year =
-        o.year.empty() ? UtcNow().Year() : ParseIntegerOption("--year", o.year);
+        o.year.empty() ? UtcNow().Year() : ReadOnce(texts, Read::kYear, o.year, [&] {
+            return ParseIntegerOption("--year", o.year);
+        });
     if (year < kMinYear || year > kMaxYear) {
         throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
                          " to " + std::to_string(kMaxYear));

@@ -10,6 +10,7 @@
 #include "gt/test_setup.h"
 #include "report/utc_stamp.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,7 +27,21 @@ struct GtEvaluation {
     bool fluxFromFile = false;
 };
 
+// The last text of each numeric option with its value: the rows of a campaign repeat the
+// same few texts (the defaults above all), each then read once.
+struct ReadOptionTexts {
+    struct Entry {
+        std::string text;
+        double value = 0.0;
+        bool valid = false;
+    };
+    enum Option { kSize, kElevation, kFrequency, kMoonFraction, kBfPrime, kBfCass, kYear, kCount };
+    std::array<Entry, kCount> entries;
+};
+
 struct EvaluationContext {
+    // Texts read before, when many options are evaluated in turn (else each is read).
+    ReadOptionTexts* readTexts = nullptr;
     // A flux file read once for many rows, used when the options name no flux.
     const FluxInput* sharedFluxFile = nullptr;
     // The test's time: the flux's day and age (default: now).

@@ -2,7 +2,11 @@
 
 #include "system/system.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <clocale>
 #include <cstdarg>
@@ -12,6 +16,130 @@
 namespace qlr {
 
 using system::CLocaleScope;
+
+namespace {
+
+// Exact powers of ten in a double.
+constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMaxFastDigits = 12;
+
+// value * 10^shift rounded to an integer, when that can be decided from the product in
+// doubles: the product is off by at most half an ulp, so only a fraction that close to
+// one half could round the other way than printf's exact decimal expansion does (those go
+// the slow way).
+std::optional<std::uint64_t> ScaledRounded(double magnitude, int shift) {
+    const double scaled = shift >= 0 ? magnitude * kPowers[shift] : magnitude / kPowers[-shift];
+    if (!(scaled < 1e15)) {
+        return std::nullopt;
+    }
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) <= scaled * 1e-15 + 1e-300) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+}
+
+// Writes the decimal digits of n, most significant first, into the end of a buffer.
+char* Digits(char* end, std::uint64_t n, int count) {
+    for (int i = 0; i < count; ++i) {
+        *--end = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return end;
+}
+
+// "%.<precision>f" for the magnitudes numbers of a campaign have; false: the slow way.
+bool FastFixed(std::string& out, double value, int precision) {
+    if (precision < 0 || precision > 6 || !std::isfinite(value)) {
+        return false;
+    }
+    const std::optional<std::uint64_t> rounded = ScaledRounded(std::fabs(value), precision);
+    if (!rounded) {
+        return false;
+    }
+    char buffer[32];
+    char* const end = buffer + sizeof buffer;
+    const auto unit = static_cast<std::uint64_t>(kPowers[precision]);
+    char* begin = Digits(end, *rounded % unit, precision);
+    if (precision > 0) {
+        *--begin = '.';
+    }
+    std::uint64_t whole = *rounded / unit;
+    do {
+        *--begin = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (std::signbit(value)) {
+        *--begin = '-'; // printf's "-0.00"
+    }
+    out.append(begin, end);
+    return true;
+}
+
+// "%.<precision>g" likewise, for 1e-4 <= |value| < 1e15.
+bool FastGeneral(std::string& out, double value, int precision) {
+    const double magnitude = std::fabs(value);
+    if (precision < 1 || precision > kMaxFastDigits || !(magnitude >= 1e-4) ||
+        !(magnitude < 1e15)) {
+        return false;
+    }
+    int exponent = 14;
+    while (exponent > 0 && magnitude < kPowers[exponent]) {
+        --exponent;
+    }
+    if (magnitude < 1.0) {
+        exponent = -1;
+        while (exponent > -4 && magnitude < 1.0 / kPowers[-exponent]) {
+            --exponent;
+        }
+    }
+    const std::optional<std::uint64_t> rounded = ScaledRounded(magnitude, precision - 1 - exponent);
+    // An exponent one off (a power of ten not exact in a double) or a rounding up to the
+    // next power shows here: the slow way decides those.
+    if (!rounded || *rounded < static_cast<std::uint64_t>(kPowers[precision - 1]) ||
+        *rounded >= static_cast<std::uint64_t>(kPowers[precision])) {
+        return false;
+    }
+    char digits[kMaxFastDigits];
+    Digits(digits + precision, *rounded, precision);
+    int used = precision; // without trailing zeros
+    while (used > 1 && digits[used - 1] == '0') {
+        --used;
+    }
+    char buffer[48];
+    char* at = buffer;
+    if (value < 0) {
+        *at++ = '-';
+    }
+    if (exponent >= precision) {
+        *at++ = digits[0];
+        if (used > 1) {
+            *at++ = '.';
+            at = std::copy(digits + 1, digits + used, at);
+        }
+        *at++ = 'e';
+        *at++ = '+';
+        at = Digits(at + 2, static_cast<std::uint64_t>(exponent), 2) + 2;
+    } else if (exponent >= 0) {
+        at = std::copy(digits, digits + exponent + 1, at);
+        if (used > exponent + 1) {
+            *at++ = '.';
+            at = std::copy(digits + exponent + 1, digits + used, at);
+        }
+    } else {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -exponent - 1, '0');
+        at = std::copy(digits, digits + used, at);
+    }
+    out.append(buffer, at);
+    return true;
+}
+
+} // namespace
 
 std::string FormatC(const char* format, ...) {
     CLocaleScope scope;
@@ -39,6 +167,9 @@ std::string FormatC(const char* format, ...) {
 }
 
 void AppendFixed(std::string& out, double value, int precision) {
+    if (FastFixed(out, value, precision)) {
+        return;
+    }
     char buffer[400]; // 1e308 in full and its decimals
     // std::to_chars with a precision is specified to print what printf prints.
     const auto result =
@@ -56,6 +187,9 @@ int ScanC(const char* text, const char* format, ...) {
 }
 
 void AppendGeneral(std::string& out, double value, int precision) {
+    if (FastGeneral(out, value, precision)) {
+        return;
+    }
     char buffer[64];
     // std::to_chars with a precision is specified to print what printf prints.
     const auto result =

@@ -66,10 +66,9 @@ Evaluation Evaluate(EvaluationInput in) {
     if (e.input.noiseDeltasDb.empty()) {
         e.input.noiseDeltasDb.push_back(input.setup.m_noiseDelta);
     }
-    TestSetup setup = e.input.setup;
     const std::vector<float>& deltas = e.input.noiseDeltasDb;
-    setup.m_noiseDelta = deltas.front();
     e.input.setup.m_noiseDelta = deltas.front();
+    const TestSetup& setup = e.input.setup; // with the first reading
 
     e.lowElevation = setup.m_elevation <= msg::kLowElevationDeg;
     if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
@@ -93,9 +92,15 @@ Evaluation Evaluate(EvaluationInput in) {
     std::vector<float> readings;
     std::vector<float> published;
     std::optional<PublishedOpinion> opinion;
+    std::optional<TestSetup> other; // a later reading's setup
     for (std::size_t i = 0; i < deltas.size(); ++i) {
-        TestSetup one = setup;
-        one.m_noiseDelta = deltas[i];
+        if (i > 0) {
+            if (!other) {
+                other = setup;
+            }
+            other->m_noiseDelta = deltas[i];
+        }
+        const TestSetup& one = i == 0 ? setup : *other;
         const GtResult ours = i == 0 ? e.result : Compute(one, e);
         readings.push_back(ours.gt);
         std::optional<PublishedOpinion> theirs = PublishedSecondOpinion(one, input.year, ours);
@@ -166,12 +171,16 @@ Evaluation Evaluate(EvaluationInput in) {
         }
     }
     // The weakest reading is the one to warn about.
-    TestSetup weakest = setup;
-    weakest.m_noiseDelta = *std::min_element(deltas.begin(), deltas.end());
+    const float weakestDelta = *std::min_element(deltas.begin(), deltas.end());
+    std::optional<TestSetup> weakest;
+    if (weakestDelta != setup.m_noiseDelta) {
+        weakest = setup;
+        weakest->m_noiseDelta = weakestDelta;
+    }
     if (e.lowElevation) {
         e.judged.warnings.push_back(msg::kLowElevation);
     }
-    for (std::string& warning : Warnings(weakest, context)) {
+    for (std::string& warning : Warnings(weakest ? *weakest : setup, context)) {
         e.judged.warnings.push_back(std::move(warning));
     }
     return e;

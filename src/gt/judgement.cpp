@@ -19,11 +19,11 @@ constexpr double kDegToRad = 0.017453292222222222; // pi taken as 3.1415926, as 
 // difference that the replaced source term makes.
 struct Replacement {
     Step step;
-    std::vector<GtStep> with;
+    std::initializer_list<GtStep> with;
 };
 
 GtResult Rebased(const GtResult& ours, double gtExact,
-                 const std::vector<Replacement>& replacements) {
+                 std::initializer_list<Replacement> replacements) {
     GtResult r = ours;
     r.steps = GtSteps();
     for (const GtStep& step : ours.steps) {
@@ -141,7 +141,7 @@ UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceF
 std::vector<std::string> JudgementLines(const Judged& judged) {
     std::vector<std::string> lines;
     if (judged.published) {
-        lines.push_back("Published model = " + judged.published->model);
+        lines.push_back(std::string("Published model = ") + judged.published->model);
         lines.push_back("Published G/T = " + ShowDecimal(judged.published->result.gt) + " dB/K (" +
                         FormatC("%+.2f", judged.published->differenceDb) + " dB)");
     }

@@ -26,7 +26,7 @@ GtResult ComputeLunarGtPublished(const TestSetup& setup);
 GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year);
 
 struct PublishedOpinion {
-    std::string model; // its name and reference
+    const char* model = ""; // its name and reference
     GtResult result;
     double differenceDb = 0.0; // published minus ours, from the stored G/T values
 };

@@ -313,6 +313,20 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         std::memcpy(&f, &bits, sizeof f);
         values.push_back(f);
     }
+    // And doubles of the magnitudes a campaign writes, with all their digits, near the
+    // places where the digits roll over.
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        const double unit = static_cast<double>(bits) / 4294967296.0;
+        values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 5));
+    }
+    for (const double edge :
+         {9.9999995, 99.999995, 0.99999999995, 999999.5, 0.00010000005, 1e-4, 0.000099999999, 1e14,
+          99999999999999.9, 1e15, 0.5, 2.5, 1234567.0, 12345678.5}) {
+        values.push_back(edge);
+        values.push_back(std::nextafter(edge, 0.0));
+        values.push_back(std::nextafter(edge, 1e300));
+    }
     for (const double v : values) {
         for (const int precision : {6, 9}) {
             std::string fast;
@@ -320,12 +334,15 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
             const std::string slow = precision == 6 ? FormatC("%.6g", v) : FormatC("%.9g", v);
             ASSERT_EQ(fast, slow) << precision << " " << slow;
         }
-        std::string fixed;
-        AppendFixed(fixed, v, 2);
-        ASSERT_EQ(fixed, FormatC("%.2f", v)) << "%.2f";
+        for (const int precision : {0, 1, 2, 6}) {
+            std::string fixed;
+            AppendFixed(fixed, v, precision);
+            ASSERT_EQ(fixed, FormatC("%.*f", precision, v)) << precision;
+        }
     }
     // Halves at the rounding edge, as differences in dB come out.
-    for (const double v : {0.005, 0.015, 0.125, -0.275, 2.675, 1e-3, -0.0049}) {
+    for (const double v : {0.005, 0.015, 0.125, -0.275, 2.675, 1e-3, -0.0049, 0.995, 99.995, -0.0,
+                           0.004999999999, 123456.785}) {
         std::string fixed;
         AppendFixed(fixed, v, 2);
         EXPECT_EQ(fixed, FormatC("%.2f", v)) << v;
