@@ -4,13 +4,17 @@
 
 #include "gt/g_over_t.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -22,23 +26,67 @@ struct Row {
     std::int32_t elevation;
 };
 
-std::vector<Row> Rows(std::size_t count) {
-    std::vector<Row> rows;
-    rows.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto source = static_cast<std::int32_t>(i % 3);
-        const float delta = source == 0 ? 19.0f : source == 1 ? 1.0f : 0.6f;
-        rows.push_back({source, 2000 + static_cast<std::int32_t>(i % 97) * 10,
-                        delta + static_cast<float>(i % 13) * 0.01f,
-                        5 + static_cast<std::int32_t>(i % 60)});
-    }
-    return rows;
+Row RowAt(std::size_t i) {
+    const auto source = static_cast<std::int32_t>(i % 3);
+    const float delta = source == 0 ? 19.0f : source == 1 ? 1.0f : 0.6f;
+    return {source, 2000 + static_cast<std::int32_t>(i % 97) * 10,
+            delta + static_cast<float>(i % 13) * 0.01f, 5 + static_cast<std::int32_t>(i % 60)};
 }
 
 std::int32_t Integer(const char* text) {
     std::int32_t value = 0;
     std::from_chars(text, text + std::strlen(text), value);
     return value;
+}
+
+// The bare loop reads the same file as the batch does: lines split at commas, the numbers
+// converted, one of the three formulas per row.
+double BareLoop(const std::string& file) {
+    double sum = 0.0;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    char line[256];
+    if (!std::fgets(line, sizeof line, in)) { // the header
+        std::fclose(in);
+        return sum;
+    }
+    while (std::fgets(line, sizeof line, in)) {
+        char* cell[11];
+        std::size_t cells = 0;
+        for (char* p = line; cells < 11 && p; p = std::strchr(p, ',')) {
+            if (*p == ',') {
+                *p++ = '\0';
+            }
+            cell[cells++] = p;
+        }
+        qlr::TestSetup setup;
+        setup.m_source = cell[0][0] == 's' ? 0 : cell[0][0] == 'm' ? 1 : 2;
+        if (std::from_chars(cell[1], cell[2], setup.m_noiseDelta).ec != std::errc()) {
+            continue; // a bad row
+        }
+        setup.m_frequency = Integer(cell[2]);
+        setup.m_elevation = Integer(cell[3]);
+        const std::int32_t year = Integer(cell[10]);
+        const qlr::GtResult result =
+            setup.m_source == 0 ? qlr::ComputeSolarGt(setup, 1, Integer(cell[4]), Integer(cell[5]))
+            : setup.m_source == 1 ? qlr::ComputeLunarGt(setup)
+                                  : qlr::ComputeCassAGt(setup, year);
+        sum += result.gt;
+    }
+    std::fclose(in);
+    return sum;
+}
+
+// The command through the shell, started with posix_spawn (no copy of this process).
+int Run(const std::string& command) {
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char* const*>(argv), environ) !=
+        0) {
+        return -1;
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 double Seconds(std::chrono::steady_clock::time_point since) {
@@ -53,17 +101,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qlr_batch_bench QUILLARY_CLI [ROWS]\n");
         return 2;
     }
-    const std::vector<Row> rows = Rows(count);
     const std::string file = "/tmp/qlr_batch_bench.csv";
     {
+        // Row by row, never held: a child started from this process inherits its largest
+        // resident set.
         std::ofstream out(file);
         out << "source,delta,frequency,elevation,flux_1415,flux_2695,flux_2800,flux_4995,"
                "flux_8800,flux_15400,year\n";
         const char* names[] = {"sun", "moon", "cass-a"};
-        for (const Row& r : rows) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const Row r = RowAt(i);
             // Some rows are bad (a delta that is no number), some warned (low elevation).
             out << names[r.source] << ',';
-            if (&r - rows.data() == 0 || (&r - rows.data()) % 101 != 0) {
+            if (i == 0 || i % 101 != 0) {
                 out << r.delta;
             } else {
                 out << "n/a";
@@ -73,51 +123,31 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The bare loop reads the same file as the batch does: lines split at commas, the
-    // numbers converted, one of the three formulas per row.
-    auto start = std::chrono::steady_clock::now();
+    // Best of five, the two taken in turn, so that a busy moment of the machine does not
+    // decide the ratio.
+    constexpr int kRuns = 5;
+    double bare = 1e30;
+    double batch = 1e30;
     double sum = 0.0;
-    {
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        char line[256];
-        std::fgets(line, sizeof line, in); // the header
-        while (std::fgets(line, sizeof line, in)) {
-            char* cell[11];
-            std::size_t cells = 0;
-            for (char* p = line; cells < 11 && p; p = std::strchr(p, ',')) {
-                if (*p == ',') {
-                    *p++ = '\0';
-                }
-                cell[cells++] = p;
-            }
-            qlr::TestSetup setup;
-            setup.m_source = cell[0][0] == 's' ? 0 : cell[0][0] == 'm' ? 1 : 2;
-            if (std::from_chars(cell[1], cell[2], setup.m_noiseDelta).ec != std::errc()) {
-                continue; // a bad row
-            }
-            setup.m_frequency = Integer(cell[2]);
-            setup.m_elevation = Integer(cell[3]);
-            const std::int32_t year = Integer(cell[10]);
-            const qlr::GtResult result =
-                setup.m_source == 0
-                    ? qlr::ComputeSolarGt(setup, 1, Integer(cell[4]), Integer(cell[5]))
-                : setup.m_source == 1 ? qlr::ComputeLunarGt(setup)
-                                      : qlr::ComputeCassAGt(setup, year);
-            sum += result.gt;
-        }
-        std::fclose(in);
-    }
-    const double bare = Seconds(start);
-
-    start = std::chrono::steady_clock::now();
+    int status = 0;
     const std::string command = std::string(argv[1]) + " batch " + file + " > /dev/null";
-    const int status = std::system(command.c_str());
-    const double batch = Seconds(start);
+    for (int run = 0; run < kRuns; ++run) {
+        auto start = std::chrono::steady_clock::now();
+        sum = BareLoop(file);
+        bare = std::min(bare, Seconds(start));
+        start = std::chrono::steady_clock::now();
+        status = Run(command);
+        batch = std::min(batch, Seconds(start));
+    }
     std::remove(file.c_str());
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
 
     std::printf("rows: %zu (checksum %.3f)\n", count, sum);
-    std::printf("bare computation loop: %.3f s\n", bare);
-    std::printf("quillary-cli batch, file to /dev/null: %.3f s (exit %d)\n", batch, status);
+    std::printf("bare loop reading the file and computing: %.3f s (best of %d)\n", bare, kRuns);
+    std::printf("quillary-cli batch, file to /dev/null: %.3f s (best of %d, exit %d)\n", batch,
+                kRuns, status);
+    std::printf("quillary-cli batch, largest resident set: %ld kB\n", usage.ru_maxrss);
     std::printf("ratio: %.2f (target 3 or less)\n", bare > 0 ? batch / bare : 0.0);
     return 0;
 }

@@ -171,7 +171,7 @@ std::vector<float> ParseReadings(const std::string& text) {
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
-        const std::string item = text.substr(start, comma - start);
+        const std::string_view item = std::string_view(text).substr(start, comma - start);
         std::size_t used = 0;
         const auto value = ReadDecimal(item, &used);
         if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value)) {
@@ -293,7 +293,18 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
             input.observatories = choice.observatories;
             result.fluxFromFile = true;
         } else if (!o.flux.empty()) {
-            input.fluxSfu = FluxFromList(o.flux, setup.m_fluxText);
+            if (texts && texts->fluxValid && texts->fluxList == o.flux) {
+                input.fluxSfu = texts->fluxValues;
+                setup.m_fluxText = texts->fluxTexts;
+            } else {
+                input.fluxSfu = FluxFromList(o.flux, setup.m_fluxText);
+                if (texts) {
+                    texts->fluxList = o.flux;
+                    texts->fluxValues = input.fluxSfu;
+                    texts->fluxTexts = setup.m_fluxText;
+                    texts->fluxValid = true;
+                }
+            }
         }
         if (!result.fluxFromFile && (station == kNearestStation || fluxDay)) {
             throw UsageError(std::string(fluxDay ? "--flux-day" : "--station nearest") +

@@ -37,6 +37,11 @@ struct ReadOptionTexts {
     };
     enum Option { kSize, kElevation, kFrequency, kMoonFraction, kBfPrime, kBfCass, kYear, kCount };
     std::array<Entry, kCount> entries;
+    // The six flux values of --flux, with their texts.
+    std::string fluxList;
+    std::array<std::int32_t, kFluxCount> fluxValues{};
+    std::array<std::string, kFluxCount> fluxTexts;
+    bool fluxValid = false;
 };
 
 struct EvaluationContext {

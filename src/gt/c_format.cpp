@@ -86,9 +86,9 @@ bool FastGeneral(std::string& out, double value, int precision) {
         !(magnitude < 1e15)) {
         return false;
     }
-    int exponent = 14;
-    while (exponent > 0 && magnitude < kPowers[exponent]) {
-        --exponent;
+    int exponent = 0;
+    while (exponent < 14 && magnitude >= kPowers[exponent + 1]) {
+        ++exponent;
     }
     if (magnitude < 1.0) {
         exponent = -1;

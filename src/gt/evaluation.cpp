@@ -93,6 +93,7 @@ Evaluation Evaluate(EvaluationInput in) {
     std::vector<float> published;
     std::optional<PublishedOpinion> opinion;
     std::optional<TestSetup> other; // a later reading's setup
+    GtResult otherResult;
     for (std::size_t i = 0; i < deltas.size(); ++i) {
         if (i > 0) {
             if (!other) {
@@ -101,13 +102,16 @@ Evaluation Evaluate(EvaluationInput in) {
             other->m_noiseDelta = deltas[i];
         }
         const TestSetup& one = i == 0 ? setup : *other;
-        const GtResult ours = i == 0 ? e.result : Compute(one, e);
+        if (i > 0) {
+            otherResult = Compute(one, e);
+        }
+        const GtResult& ours = i == 0 ? e.result : otherResult;
         readings.push_back(ours.gt);
         std::optional<PublishedOpinion> theirs = PublishedSecondOpinion(one, input.year, ours);
         if (theirs) {
             published.push_back(theirs->result.gt);
             if (!opinion) {
-                opinion = std::move(theirs);
+                opinion.emplace(std::move(*theirs));
             }
         }
     }
