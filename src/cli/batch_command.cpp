@@ -13,7 +13,6 @@
 #include "report/utc_stamp.h"
 #include "system/system.h"
 
-#include <CLI/CLI.hpp>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -101,44 +100,6 @@ private:
 };
 
 } // namespace
-
-void AddBatchCommand(CLI::App& app, BatchOptions& o) {
-    CLI::App* batch = app.add_subcommand(
-        "batch", "Compute a measurement campaign: one G/T per row of a CSV file");
-    batch->add_option("INPUT", o.input, "The campaign CSV file; - or nothing: standard input");
-    batch->add_option("--output", o.output, "Write the rows here instead of standard output")
-        ->type_name("FILE");
-    batch->add_option("--format", o.format, "csv or jsonl")
-        ->check(CLI::IsMember({"csv", "jsonl"}))
-        ->capture_default_str();
-    batch
-        ->add_option("--report", o.report,
-                     "Also add each computed row with antenna_id, polarization and transmitter "
-                     "to the report FILE")
-        ->type_name("FILE");
-    batch
-        ->add_option("--flux-file", o.fluxFile,
-                     "NOAA file (current indices or solar radio data) for solar rows without "
-                     "flux columns")
-        ->type_name("FILE");
-    batch
-        ->add_option("--station", o.station,
-                     "Observatory for --flux-file, or nearest (a station column "
-                     "overrides it per row)")
-        ->type_name("NAME")
-        ->capture_default_str();
-    batch
-        ->add_option("--flux-day", o.fluxDay,
-                     "Day of a solar radio data file for every row (default: each row's time)")
-        ->type_name("YYYY-MM-DD");
-    batch->add_option("--year", o.year, "Cass-A year for rows without a year column")
-        ->type_name("YYYY");
-    batch
-        ->add_option("--progress", o.progress,
-                     "A progress line on standard error: auto (on a terminal), always, never")
-        ->check(CLI::IsMember({"auto", "always", "never"}))
-        ->capture_default_str();
-}
 
 int RunBatch(const BatchOptions& o) {
     g_stopSignal = 0;

@@ -5,10 +5,6 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 struct BatchOptions {
@@ -23,7 +19,6 @@ struct BatchOptions {
     std::string progress = "auto";
 };
 
-void AddBatchCommand(CLI::App& app, BatchOptions& options);
 // 0 when every row computed, 2 when a row had an error (all rows are still written),
 // 1 when a file cannot be read or written, 130 when interrupted.
 int RunBatch(const BatchOptions& options);

@@ -5,7 +5,6 @@
 #include "flux_input.h"
 #include "gt/c_format.h"
 
-#include <CLI/CLI.hpp>
 #include <iostream>
 
 namespace qlr::cli {
@@ -79,20 +78,6 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
 }
 
 } // namespace
-
-void AddFluxCommand(CLI::App& app, FluxOptions& o) {
-    CLI::App* flux = app.add_subcommand(
-        "flux", "Show the flux values of a NOAA file: current indices, or solar radio data "
-                "(every day, or one day with --day)");
-    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaaradio.txt, ...)")
-        ->required();
-    flux->add_option("--station", o.station, "learmonth, san-vito, sag-hill, penticton or palehua")
-        ->type_name("NAME")
-        ->capture_default_str()
-        ->each([&o](const std::string&) { o.stationGiven = true; });
-    flux->add_option("--day", o.day, "The day of a solar radio data file")->type_name("YYYY-MM-DD");
-    flux->add_flag("--json", o.json, "Print one JSON object instead of text");
-}
 
 int RunFlux(const FluxOptions& o) {
     const std::int32_t station = StationFromOption(o.station);

@@ -2,10 +2,6 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 struct FluxOptions {
@@ -16,7 +12,6 @@ struct FluxOptions {
     bool json = false;
 };
 
-void AddFluxCommand(CLI::App& app, FluxOptions& options);
 int RunFlux(const FluxOptions& options);
 
 } // namespace qlr::cli

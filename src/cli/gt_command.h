@@ -2,10 +2,6 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 // The options of "quillary-cli gt" as typed; converted and checked when it runs.
@@ -36,8 +32,6 @@ struct GtOptions {
     bool moonFractionGiven = false;
 };
 
-void AddGtCommand(CLI::App& app, GtOptions& options);
-void AddCloseOutCommand(CLI::App& app, std::string& file);
 // Prints the result; throws UsageError or FileError.
 int RunGt(const GtOptions& options);
 // Appends the formula appendix to the report.

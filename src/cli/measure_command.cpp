@@ -7,7 +7,6 @@
 #include "system/system.h"
 #include "system/tcp_connection.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -86,7 +85,10 @@ double MeanReading(const std::vector<double>& readings, Unit unit) {
 std::string Joined(const std::vector<double>& values, const char* format) {
     std::string text;
     for (const double v : values) {
-        text += (text.empty() ? "" : ",") + FormatC(format, v);
+        if (!text.empty()) {
+            text += ',';
+        }
+        text += FormatC(format, v);
     }
     return text;
 }
@@ -100,33 +102,6 @@ nlohmann::ordered_json JsonArray(const std::vector<double>& values) {
 }
 
 } // namespace
-
-void AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
-    CLI::App* measure = app.add_subcommand(
-        "measure", "Read the noise rise (Y-factor) from a spectrum analyser or power meter");
-    measure->add_option("--instrument", o.instrument, "The instrument's SCPI port (default 5025)")
-        ->required()
-        ->type_name("HOST[:PORT]");
-    CLI::Option* preset = measure
-                              ->add_option("--preset", o.preset,
-                                           "noise-marker (default), channel-power or power-meter")
-                              ->type_name("NAME");
-    CLI::Option* setup =
-        measure->add_option("--setup", o.setup, "Your own set-up command, sent once")
-            ->type_name("CMD");
-    CLI::Option* query =
-        measure->add_option("--query", o.query, "Your own reading query (answers in dBm)")
-            ->type_name("CMD");
-    preset->excludes(setup)->excludes(query);
-    measure->add_option("--readings", o.readings, "Readings per phase")->required()->type_name("N");
-    measure->add_option("--phase", o.phase, "cold, hot or both")
-        ->type_name("PHASE")
-        ->capture_default_str();
-    measure->add_option("--timeout-ms", o.timeoutMs, "Time-out for each answer (ms)")
-        ->type_name("MS")
-        ->capture_default_str();
-    measure->add_flag("--json", o.json, "Print one JSON object instead of text");
-}
 
 int RunMeasure(const MeasureOptions& o) {
     const Address address = AddressOf(o.instrument);

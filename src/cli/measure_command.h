@@ -2,10 +2,6 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 // The options of "quillary-cli measure" as typed; checked when it runs.
@@ -20,7 +16,6 @@ struct MeasureOptions {
     bool json = false;
 };
 
-void AddMeasureCommand(CLI::App& app, MeasureOptions& options);
 // Reads the noise from the instrument; FileError (exit 1) when it cannot be reached, times
 // out or answers an error; UsageError for bad options.
 int RunMeasure(const MeasureOptions& options);

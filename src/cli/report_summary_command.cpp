@@ -6,7 +6,6 @@
 #include "report/report_record.h"
 #include "system/system.h"
 
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,13 +29,6 @@ bool StartsWithUtf16Mark(const std::string& file) {
 }
 
 } // namespace
-
-void AddReportSummaryCommand(CLI::App& app, ReportSummaryOptions& o) {
-    CLI::App* summary =
-        app.add_subcommand("report-summary", "List the test entries of a report file");
-    summary->add_option("FILE", o.file, "The report file (.qrp)")->required();
-    summary->add_flag("--json", o.json, "Print one JSON object instead of text");
-}
 
 int RunReportSummary(const ReportSummaryOptions& o) {
     // Entries are written as they are read: a campaign's report of any size takes no more

@@ -4,10 +4,6 @@
 
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 struct ReportSummaryOptions {
@@ -15,7 +11,6 @@ struct ReportSummaryOptions {
     bool json = false;
 };
 
-void AddReportSummaryCommand(CLI::App& app, ReportSummaryOptions& options);
 int RunReportSummary(const ReportSummaryOptions& options);
 
 } // namespace qlr::cli

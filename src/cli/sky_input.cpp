@@ -6,7 +6,6 @@
 #include "gt/test_setup.h"
 #include "report/clock.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -82,17 +81,6 @@ nlohmann::ordered_json SkyJson(const SkyFigures& sky) {
             {"moon_diameter_deg", DoubleJson(sky.moonDiameterDeg)},
             {"sun_separation_deg", DoubleJson(sky.sunSeparationDeg)},
             {"computed", sky.computed}};
-}
-
-void AddSkyCommand(CLI::App& app, SkyOptions& o) {
-    CLI::App* sky =
-        app.add_subcommand("sky", "Where the Sun, the Moon and Cas A stand for a site and a time");
-    sky->add_option("--site", o.site, "LAT,LON[,HEIGHT_M]: degrees (east positive), metres")
-        ->required()
-        ->type_name("LAT,LON[,HEIGHT]");
-    sky->add_option("--time", o.time, "UTC time, e.g. 2026-12-16T14:05:00Z (default: now)")
-        ->type_name("ISO8601");
-    sky->add_flag("--json", o.json, "Print one JSON object instead of text");
 }
 
 #if QLR_HAVE_SKY

@@ -11,10 +11,6 @@
 #include <optional>
 #include <string>
 
-namespace CLI {
-class App;
-}
-
 namespace qlr::cli {
 
 struct SiteOption {
@@ -38,7 +34,6 @@ struct SkyOptions {
     std::string time;
     bool json = false;
 };
-void AddSkyCommand(CLI::App& app, SkyOptions& options);
 int RunSky(const SkyOptions& options);
 
 } // namespace qlr::cli

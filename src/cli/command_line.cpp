@@ -1,0 +1,278 @@
+// The command line: every command's options and the run of the one given. The only file
+// that includes the option parser, whose header builds its validators in each file that
+// includes it: once, at start-up, is enough.
+
+#include "command_line.h"
+
+#include "batch_command.h"
+#include "cli_support.h"
+#include "flux_command.h"
+#include "gt_command.h"
+#include "measure_command.h"
+#include "report_summary_command.h"
+#include "sky_input.h"
+#include "version.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+namespace qlr::cli {
+namespace {
+
+void AddGtCommand(CLI::App& app, GtOptions& o) {
+    CLI::App* gt = app.add_subcommand("gt", "Compute the G/T of an antenna from one measurement");
+    gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
+    gt->add_option("--delta", o.delta,
+                   "Noise rise from cold sky to the source (dB); several readings separated by "
+                   "commas give their mean G/T and its type A uncertainty")
+        ->required()
+        ->type_name("DB");
+    gt->add_option("--antenna", o.antenna, "prime or cassegrain")
+        ->type_name("TYPE")
+        ->capture_default_str();
+    gt->add_option("--size", o.size, "Antenna diameter (m)")
+        ->type_name("METRES")
+        ->capture_default_str();
+    gt->add_option("--elevation", o.elevation,
+                   "Elevation of the antenna (degrees; with --site: from the sky)")
+        ->type_name("DEGREES")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.elevationGiven = true; });
+    gt->add_option("--frequency", o.frequency, "Test frequency (MHz)")
+        ->type_name("MHZ")
+        ->capture_default_str();
+    gt->add_option("--moon-fraction", o.moonFraction,
+                   "Illuminated fraction of the Moon, 0..1 (with --site: from the sky)")
+        ->type_name("F")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.moonFractionGiven = true; });
+    gt->add_option("--site", o.site,
+                   "The station: LAT,LON[,HEIGHT_M] (degrees, east positive; metres): the "
+                   "elevation and the Moon's fraction come from the sky at --time")
+        ->type_name("LAT,LON[,HEIGHT]");
+    gt->add_option("--bf-prime", o.bfPrime, "Beam factor of a prime-focus antenna")
+        ->type_name("X")
+        ->capture_default_str();
+    gt->add_option("--bf-cass", o.bfCass, "Beam factor of a Cassegrain antenna")
+        ->type_name("X")
+        ->capture_default_str();
+    CLI::Option* flux =
+        gt->add_option("--flux", o.flux,
+                       "Solar flux (sfu) at 1415,2695,2800,4995,8800,15400 MHz; an empty "
+                       "item or \"no data\" is missing")
+            ->type_name("A,B,C,D,E,F");
+    CLI::Option* fluxFile =
+        gt->add_option("--flux-file", o.fluxFile,
+                       "Take the flux from a NOAA file: current indices, or solar radio data "
+                       "(7 or 45 days)")
+            ->type_name("FILE");
+    flux->excludes(fluxFile);
+    gt->add_option("--station", o.station,
+                   "Observatory for --flux-file: learmonth, san-vito, sag-hill, penticton, "
+                   "palehua, or nearest (solar radio data: the observation nearest the test)")
+        ->type_name("NAME")
+        ->capture_default_str();
+    gt->add_option("--flux-day", o.fluxDay,
+                   "Day of a solar radio data file to take (default: the day of --time)")
+        ->type_name("YYYY-MM-DD");
+    gt->add_option("--time", o.time,
+                   "UTC time of the test, e.g. 2026-12-16T14:05:00Z (default: now): the flux's "
+                   "day and age")
+        ->type_name("ISO8601");
+    gt->add_option("--year", o.year, "Year for the Cass-A flux decline (default: this year, UTC)")
+        ->type_name("YYYY");
+    gt->add_flag("--json", o.json, "Print one JSON object instead of text");
+    gt->add_option("--report", o.report,
+                   "Also add this test to the report FILE (created with its header when new)")
+        ->type_name("FILE");
+    gt->add_option("--flux-uncertainty", o.fluxUncertainty,
+                   "Standard uncertainty of the source's flux density, percent (defaults: Sun "
+                   "10, Moon 4.34, Cas-A 5)")
+        ->type_name("PERCENT");
+    gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
+        ->type_name("TEXT");
+    gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")
+        ->type_name("POL");
+    gt->add_option("--transmitter", o.transmitter, "on, off or none, for --report")
+        ->type_name("STATE");
+}
+
+void AddCloseOutCommand(CLI::App& app, std::string& file) {
+    CLI::App* closeOut =
+        app.add_subcommand("close-out", "Append the formula appendix to a report and end it");
+    closeOut->add_option("FILE", file, "The report file (.qrp)")->required();
+}
+
+void AddFluxCommand(CLI::App& app, FluxOptions& o) {
+    CLI::App* flux = app.add_subcommand(
+        "flux", "Show the flux values of a NOAA file: current indices, or solar radio data "
+                "(every day, or one day with --day)");
+    flux->add_option("FILE", o.file, "The NOAA file (noaadata.txt, noaaradio.txt, ...)")
+        ->required();
+    flux->add_option("--station", o.station, "learmonth, san-vito, sag-hill, penticton or palehua")
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.stationGiven = true; });
+    flux->add_option("--day", o.day, "The day of a solar radio data file")->type_name("YYYY-MM-DD");
+    flux->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+void AddBatchCommand(CLI::App& app, BatchOptions& o) {
+    CLI::App* batch = app.add_subcommand(
+        "batch", "Compute a measurement campaign: one G/T per row of a CSV file");
+    batch->add_option("INPUT", o.input, "The campaign CSV file; - or nothing: standard input");
+    batch->add_option("--output", o.output, "Write the rows here instead of standard output")
+        ->type_name("FILE");
+    batch->add_option("--format", o.format, "csv or jsonl")
+        ->check(CLI::IsMember({"csv", "jsonl"}))
+        ->capture_default_str();
+    batch
+        ->add_option("--report", o.report,
+                     "Also add each computed row with antenna_id, polarization and transmitter "
+                     "to the report FILE")
+        ->type_name("FILE");
+    batch
+        ->add_option("--flux-file", o.fluxFile,
+                     "NOAA file (current indices or solar radio data) for solar rows without "
+                     "flux columns")
+        ->type_name("FILE");
+    batch
+        ->add_option("--station", o.station,
+                     "Observatory for --flux-file, or nearest (a station column "
+                     "overrides it per row)")
+        ->type_name("NAME")
+        ->capture_default_str();
+    batch
+        ->add_option("--flux-day", o.fluxDay,
+                     "Day of a solar radio data file for every row (default: each row's time)")
+        ->type_name("YYYY-MM-DD");
+    batch->add_option("--year", o.year, "Cass-A year for rows without a year column")
+        ->type_name("YYYY");
+    batch
+        ->add_option("--progress", o.progress,
+                     "A progress line on standard error: auto (on a terminal), always, never")
+        ->check(CLI::IsMember({"auto", "always", "never"}))
+        ->capture_default_str();
+}
+
+void AddReportSummaryCommand(CLI::App& app, ReportSummaryOptions& o) {
+    CLI::App* summary =
+        app.add_subcommand("report-summary", "List the test entries of a report file");
+    summary->add_option("FILE", o.file, "The report file (.qrp)")->required();
+    summary->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+void AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
+    CLI::App* measure = app.add_subcommand(
+        "measure", "Read the noise rise (Y-factor) from a spectrum analyser or power meter");
+    measure->add_option("--instrument", o.instrument, "The instrument's SCPI port (default 5025)")
+        ->required()
+        ->type_name("HOST[:PORT]");
+    CLI::Option* preset = measure
+                              ->add_option("--preset", o.preset,
+                                           "noise-marker (default), channel-power or power-meter")
+                              ->type_name("NAME");
+    CLI::Option* setup =
+        measure->add_option("--setup", o.setup, "Your own set-up command, sent once")
+            ->type_name("CMD");
+    CLI::Option* query =
+        measure->add_option("--query", o.query, "Your own reading query (answers in dBm)")
+            ->type_name("CMD");
+    preset->excludes(setup)->excludes(query);
+    measure->add_option("--readings", o.readings, "Readings per phase")->required()->type_name("N");
+    measure->add_option("--phase", o.phase, "cold, hot or both")
+        ->type_name("PHASE")
+        ->capture_default_str();
+    measure->add_option("--timeout-ms", o.timeoutMs, "Time-out for each answer (ms)")
+        ->type_name("MS")
+        ->capture_default_str();
+    measure->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+void AddSkyCommand(CLI::App& app, SkyOptions& o) {
+    CLI::App* sky =
+        app.add_subcommand("sky", "Where the Sun, the Moon and Cas A stand for a site and a time");
+    sky->add_option("--site", o.site, "LAT,LON[,HEIGHT_M]: degrees (east positive), metres")
+        ->required()
+        ->type_name("LAT,LON[,HEIGHT]");
+    sky->add_option("--time", o.time, "UTC time, e.g. 2026-12-16T14:05:00Z (default: now)")
+        ->type_name("ISO8601");
+    sky->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    CLI::App app{"Quillary command-line calculator: antenna G/T from a Sun, Moon or Cass-A "
+                 "noise measurement",
+                 "quillary-cli"};
+    app.set_version_flag("--version", std::string("quillary-cli ") + QLR_VERSION);
+    app.require_subcommand(1);
+    // Options are "--name" everywhere; on Windows "/..." is a path, not an option.
+    app.allow_windows_style_options(false);
+
+    GtOptions gt;
+    FluxOptions flux;
+    std::string closeOutFile;
+    BatchOptions batch;
+    ReportSummaryOptions summary;
+    MeasureOptions measure;
+    SkyOptions sky;
+    AddGtCommand(app, gt);
+    AddCloseOutCommand(app, closeOutFile);
+    AddFluxCommand(app, flux);
+    AddBatchCommand(app, batch);
+    AddReportSummaryCommand(app, summary);
+    AddMeasureCommand(app, measure);
+    AddSkyCommand(app, sky);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        return kExitBadInput;
+    }
+
+    try {
+        if (app.got_subcommand("gt")) {
+            return RunGt(gt);
+        }
+        if (app.got_subcommand("close-out")) {
+            return RunCloseOut(closeOutFile);
+        }
+        if (app.got_subcommand("batch")) {
+            return RunBatch(batch);
+        }
+        if (app.got_subcommand("report-summary")) {
+            return RunReportSummary(summary);
+        }
+        if (app.got_subcommand("sky")) {
+            return RunSky(sky);
+        }
+        if (app.got_subcommand("measure")) {
+            return RunMeasure(measure);
+        }
+        return RunFlux(flux);
+    } catch (const UsageError& e) {
+        std::cerr << "quillary-cli: " << Printable(e.text) << '\n';
+        return kExitBadInput;
+    } catch (const FileError& e) {
+        std::cerr << "quillary-cli: " << Printable(e.text) << '\n';
+        return kExitUnreadable;
+    } catch (const std::exception& e) {
+        // The last resort: whatever else went wrong is still one line and a status.
+        std::cerr << "quillary-cli: " << Printable(e.what()) << '\n';
+        return kExitUnreadable;
+    } catch (...) {
+        std::cerr << "quillary-cli: unexpected failure\n";
+        return kExitUnreadable;
+    }
+}
+
+} // namespace qlr::cli
