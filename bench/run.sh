@@ -15,3 +15,6 @@ hyperfine --warmup 20 --runs 200 -N \
 # A campaign of 10^6 rows: the batch against the bare computation loop, and its memory.
 build/bench/qlr_batch_bench build/quillary-cli 1000000
 build/bench/qlr_batch_bench /usr/bin/true 10 >/dev/null # warm the file cache helper
+
+# The desktop program's start against a bare Qt window (CPU time at the first expose).
+bench/start_bench.sh build 40

@@ -27,10 +27,11 @@ check "version $version" [ "$(field Version)" = "$version" ]
 check "package name" [ "$(field Package)" = quillary ]
 depends=$(field Depends)
 echo "Depends: $depends"
-for needed in ca-certificates libqt6widgets6 libqt6network6 libc6; do
+for needed in ca-certificates libqt6widgets6 libqt6network6 libqt6charts6 libc6; do
     check "depends on $needed" sh -c "printf '%s' '$depends' | grep -q '$needed'"
 done
 for file in ./usr/bin/quillary ./usr/bin/quillary-cli \
+    ./usr/lib/quillary/libquillary-charts.so ./usr/lib/quillary/libquillary-network.so \
     ./usr/share/applications/org.quillary.Quillary.desktop \
     ./usr/share/metainfo/org.quillary.Quillary.metainfo.xml \
     ./usr/share/mime/packages/org.quillary.Quillary.xml \

@@ -3,8 +3,8 @@
 #include "platform/command_line.h"
 #include "platform/editor_launcher.h"
 #include "platform/file_dialogs.h"
+#include "platform/late_modules.h"
 #include "platform/message_box.h"
-#include "platform/qt_downloader.h"
 #include "qlr_app.h"
 #include "report/clock.h"
 #include "report_pdf.h"
@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     qlr::platform::QtMessageBoxService messages;
     qlr::platform::QtFileDialogService files;
     qlr::SystemClock clock;
-    qlr::platform::QtDownloader downloader;
+    qlr::platform::LateDownloader downloader;
     qlr::platform::QtEditorLauncher editor;
     qlr::CQLRApp quillary({messages, clock, downloader, files, editor});
     if (!quillary.InitInstance(QApplication::arguments())) {

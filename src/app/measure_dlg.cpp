@@ -1,8 +1,8 @@
 #include "measure_dlg.h"
 
 #include "gt/c_format.h"
+#include "platform/late_modules.h"
 #include "platform/message_box.h"
-#include "platform/qt_instrument_transport.h"
 #include "platform/settings.h"
 
 #include <QComboBox>
@@ -206,9 +206,13 @@ void CMeasureDlg::OnConnect() {
     Run(
         [this, host, port, timeoutMs, identity]() -> std::string {
             m_session.reset();
-            m_transport = std::make_unique<platform::QtTcpTransport>(m_cancelled);
             std::string error;
-            if (!m_transport->Connect(host, port, timeoutMs, error)) {
+            const platform::NetworkParts* network = platform::Network(&error);
+            if (!network) {
+                return error;
+            }
+            m_transport = network->connectTcp(m_cancelled, host, port, timeoutMs, error);
+            if (!m_transport) {
                 return error;
             }
             m_session = std::make_unique<instrument::Session>(*m_transport,

@@ -24,7 +24,6 @@ namespace qlr {
 
 namespace platform {
 class MessageBoxService;
-class QtTcpTransport;
 } // namespace platform
 
 inline constexpr char kMeasureTitle[] = "Measure noise rise";
@@ -87,7 +86,7 @@ private:
     // Made, used and destroyed on the worker thread only.
     QThread m_thread;
     QObject* m_worker = nullptr;
-    std::unique_ptr<platform::QtTcpTransport> m_transport;
+    std::unique_ptr<instrument::Transport> m_transport;
     std::unique_ptr<instrument::Session> m_session;
     std::atomic<bool> m_cancelled{false};
 

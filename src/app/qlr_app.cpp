@@ -1,8 +1,6 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
-#include "charts/flux_spectrum_window.h"
-#include "charts/report_chart_window.h"
 #include "details_window.h"
 #include "form/qlr_view.h"
 #include "measure_dlg.h"
@@ -68,7 +66,7 @@ bool CQLRApp::InitInstance(const QStringList&) {
     }
     // The report chart follows the report it shows as tests are added to it.
     connect(m_view, &CQLRView::reportWritten, this, [this] {
-        if (m_reportChart && m_reportChart->isVisible() &&
+        if (m_reportChart && m_reportChart->Window()->isVisible() &&
             QFileInfo(m_reportChart->Path()) ==
                 QFileInfo(QString::fromStdString(m_view->m_report.m_reportPath))) {
             QString ignored;
@@ -114,24 +112,35 @@ void CQLRApp::OnViewDetails() {
 
 void CQLRApp::OnViewSpectrum() {
     if (!m_spectrum) {
-        m_spectrum = std::make_unique<charts::FluxSpectrumWindow>(
-            m_services.files, m_services.messages, m_frame.get());
+        std::string error;
+        const platform::ChartParts* charts = platform::Charts(&error);
+        if (!charts) {
+            m_services.messages.Show(error);
+            return;
+        }
+        m_spectrum = charts->newSpectrum(m_services.files, m_services.messages, m_frame.get());
     }
     m_spectrum->Show(m_view->CurrentFluxSpectrum());
-    Raise(m_spectrum.get());
+    Raise(m_spectrum->Window());
 }
 
 void CQLRApp::ShowReportChart(const QString& path) {
     if (!m_reportChart) {
-        m_reportChart = std::make_unique<charts::ReportChartWindow>(
-            m_services.files, m_services.messages, m_frame.get());
+        std::string error;
+        const platform::ChartParts* charts = platform::Charts(&error);
+        if (!charts) {
+            m_services.messages.Show(error);
+            return;
+        }
+        m_reportChart =
+            charts->newReportChart(m_services.files, m_services.messages, m_frame.get());
     }
     QString error;
     if (!m_reportChart->Load(path, &error)) {
         m_services.messages.Show(("Cannot read the report " + error).toStdString());
         return;
     }
-    Raise(m_reportChart.get());
+    Raise(m_reportChart->Window());
 }
 
 void CQLRApp::OnViewReportChart() {

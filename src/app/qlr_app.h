@@ -5,7 +5,7 @@
 
 #include "form/qlr_view.h"
 #include "main_frame.h"
-#include "platform/qt_downloader.h"
+#include "platform/late_modules.h"
 #include "qlr_doc.h"
 
 #include <QObject>
@@ -20,10 +20,6 @@ class CDetailsWindow;
 class CMeasureDlg;
 class CRecentFluxDlg;
 class CSiteDlg;
-namespace charts {
-class FluxSpectrumWindow;
-class ReportChartWindow;
-} // namespace charts
 class CQLRView;
 class Downloader;
 namespace platform {
@@ -61,8 +57,8 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
     CDetailsWindow* DetailsWindow() const { return m_details.get(); }
-    charts::FluxSpectrumWindow* SpectrumWindow() const { return m_spectrum.get(); }
-    charts::ReportChartWindow* ReportChart() const { return m_reportChart.get(); }
+    platform::SpectrumChart* SpectrumWindow() const { return m_spectrum.get(); }
+    platform::ReportChart* ReportChart() const { return m_reportChart.get(); }
     CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
     CRecentFluxDlg* RecentFluxDialog() const { return m_recentFluxDlg.get(); }
     CSiteDlg* SiteDialog() const { return m_siteDlg.get(); }
@@ -79,10 +75,10 @@ private:
     std::unique_ptr<CRecentFluxDlg> m_recentFluxDlg;
     std::unique_ptr<CSiteDlg> m_siteDlg;
     // The recent days come from their own address (setting noaa/radio_data_url).
-    platform::QtDownloader m_radioDownloader;
+    platform::LateDownloader m_radioDownloader;
     std::unique_ptr<CDetailsWindow> m_details;
-    std::unique_ptr<charts::FluxSpectrumWindow> m_spectrum;
-    std::unique_ptr<charts::ReportChartWindow> m_reportChart;
+    std::unique_ptr<platform::SpectrumChart> m_spectrum;
+    std::unique_ptr<platform::ReportChart> m_reportChart;
 };
 
 // Applies the settings location the program has always used.

@@ -8,6 +8,7 @@
 
 #include "chart_window.h"
 #include "flux/flux_spectrum.h"
+#include "platform/late_modules.h"
 
 class QLineSeries;
 class QScatterSeries;
@@ -18,11 +19,12 @@ namespace qlr::charts {
 
 inline constexpr char kSpectrumTitle[] = "Solar flux spectrum";
 
-class FluxSpectrumWindow : public ChartWindow {
+class FluxSpectrumWindow : public ChartWindow, public platform::SpectrumChart {
 public:
     FluxSpectrumWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
                        QWidget* parent = nullptr);
-    void Show(const FluxSpectrum& spectrum);
+    QWidget* Window() override { return this; }
+    void Show(const FluxSpectrum& spectrum) override;
 
 private:
     void Restyle() override;

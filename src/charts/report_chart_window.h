@@ -4,6 +4,7 @@
 // polarization, the antenna identifier in each point's tooltip. Read from the file itself.
 
 #include "chart_window.h"
+#include "platform/late_modules.h"
 #include "report/report_reader.h"
 
 #include <map>
@@ -14,16 +15,17 @@ namespace qlr::charts {
 
 inline constexpr char kReportChartTitle[] = "Report G/T chart";
 
-class ReportChartWindow : public ChartWindow {
+class ReportChartWindow : public ChartWindow, public platform::ReportChart {
 public:
     ReportChartWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
                       QWidget* parent = nullptr);
+    QWidget* Window() override { return this; }
 
     // Reads the report and draws it; false with the system's reason when it cannot be read
     // or holds no test at all (a 0-byte or another file is not a report).
-    bool Load(const QString& path, QString* error);
+    bool Load(const QString& path, QString* error) override;
     // The report shown (empty before one).
-    const QString& Path() const { return m_path; }
+    const QString& Path() const override { return m_path; }
     void Show(const QString& name, const ReportContents& contents);
 
     // The text the tooltip of a point shows.

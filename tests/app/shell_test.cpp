@@ -311,7 +311,7 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
 
 TEST_F(ShellTest, ChartWindowsFollowTheForm) {
     Frame().m_spectrum->trigger();
-    charts::FluxSpectrumWindow* spectrum = app.SpectrumWindow();
+    auto* spectrum = dynamic_cast<charts::FluxSpectrumWindow*>(app.SpectrumWindow());
     ASSERT_NE(spectrum, nullptr);
     EXPECT_TRUE(spectrum->isVisible());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "non-modal";
@@ -354,7 +354,7 @@ TEST_F(ShellTest, TheReportChartFollowsTheOpenReport) {
     click(idc::kAddTest);
     ASSERT_TRUE(messages.shown().empty()) << messages.Texts().front();
     Frame().m_reportChart->trigger();
-    charts::ReportChartWindow* chart = app.ReportChart();
+    auto* chart = dynamic_cast<charts::ReportChartWindow*>(app.ReportChart());
     ASSERT_NE(chart, nullptr);
     EXPECT_TRUE(chart->Note()->text().startsWith("1 tests")) << chart->Note()->text().toStdString();
     click(idc::kCalculate);

@@ -1,0 +1,15 @@
+// The shell's tests reach the chart windows and the network through the parts linked into
+// them (their classes are the tests' own); late_modules_test loads the real modules.
+
+#include "charts/chart_parts.h"
+#include "platform/network_parts.h"
+
+namespace {
+
+[[maybe_unused]] const bool kLinked = [] {
+    qlr::platform::LinkNetworkParts(&qlr::platform::LinkedNetworkParts());
+    qlr::platform::LinkChartParts(&qlr::charts::LinkedChartParts());
+    return true;
+}();
+
+} // namespace
