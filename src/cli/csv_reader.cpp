@@ -90,6 +90,40 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
     return got;
 }
 
+bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count) {
+    const char* const begin = buffer_.data() + at_;
+    const char* const end = buffer_.data() + size_;
+    const char* const stop =
+        std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r' || c == '"'; });
+    // A quote, a record the buffer does not hold whole, a CR whose LF may come with the
+    // next read, a record over the bounds: read character by character.
+    if (stop == end || *stop == '"' || (*stop == '\r' && stop + 1 == end) ||
+        static_cast<std::size_t>(stop - begin) > kMaxRecordBytes) {
+        return false;
+    }
+    count = 0;
+    for (const char* cell = begin;;) {
+        if (count >= kMaxFields) {
+            count = 0;
+            return false;
+        }
+        const auto* comma =
+            static_cast<const char*>(std::memchr(cell, ',', static_cast<std::size_t>(stop - cell)));
+        if (count == fields.size()) {
+            fields.emplace_back();
+        }
+        fields[count++].assign(cell, comma ? comma : stop);
+        if (!comma) {
+            break;
+        }
+        cell = comma + 1;
+    }
+    at_ = static_cast<std::size_t>(stop - buffer_.data()) +
+          (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
+    ++line_;
+    return true;
+}
+
 bool CsvReader::NextRecord(std::vector<std::string>& fields, std::size_t& count,
                            std::string& error) {
     error.clear();
@@ -118,6 +152,9 @@ bool CsvReader::NextRecord(std::vector<std::string>& fields, std::size_t& count,
         Get();
     }
     recordLine_ = line_;
+    if (WholeRecord(fields, count)) {
+        return true;
+    }
     std::size_t bytes = 0;
     const auto overLimit = [&](bool inQuotes) {
         error =

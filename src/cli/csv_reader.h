@@ -35,6 +35,9 @@ public:
 
 private:
     bool NextRecord(std::vector<std::string>& fields, std::size_t& count, std::string& error);
+    // A record without quotes that the buffer holds whole, cut at its commas at once; false
+    // (nothing taken) for any other.
+    bool WholeRecord(std::vector<std::string>& fields, std::size_t& count);
     int Get();
     int Peek();
     // At least n bytes ahead in the buffer unless the input ends first (n is small).

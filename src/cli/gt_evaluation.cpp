@@ -194,7 +194,7 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     const std::int32_t source = SourceFromOption(o.source);
     setup.m_source = source;
     setup.m_antennaType = AntennaFromOption(o.antenna);
-    const std::vector<float> readings = ParseReadings(o.delta);
+    std::vector<float> readings = ParseReadings(o.delta);
     setup.m_noiseDelta = readings.front();
     ReadOptionTexts* const texts = context.readTexts;
     using Read = ReadOptionTexts;
@@ -268,7 +268,7 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
     }
 
     EvaluationInput input;
-    input.noiseDeltasDb = readings;
+    input.noiseDeltasDb = std::move(readings);
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
     input.testTimeUtc = context.testTimeUtc;

@@ -135,9 +135,11 @@ Evaluation Evaluate(EvaluationInput in) {
 
     const double percent =
         input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
-    std::vector<float> budgetReadings = readings;
-    if (!input.uncertaintyDeltasDb.empty()) {
-        budgetReadings.clear();
+    // The readings' figures, or those of the readings measured beside them.
+    std::vector<float> budgetReadings;
+    if (input.uncertaintyDeltasDb.empty()) {
+        budgetReadings = std::move(readings);
+    } else {
         for (const float delta : input.uncertaintyDeltasDb) {
             TestSetup one = setup;
             one.m_noiseDelta = delta;
@@ -147,7 +149,7 @@ Evaluation Evaluate(EvaluationInput in) {
             }
         }
     }
-    e.judged.budget = BudgetFor(budgetReadings, percent);
+    e.judged.budget = BudgetFor(std::move(budgetReadings), percent);
 
     JudgementContext context;
     context.apertureCorrectionDb = e.result.apertureCorrectionDb;

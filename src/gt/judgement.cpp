@@ -111,9 +111,10 @@ double SourceFluxUncertainty::For(std::int32_t source) const {
     return source == kSourceMoon ? moonPercent : source == kSourceCassA ? cassAPercent : sunPercent;
 }
 
-UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceFluxPercent) {
+UncertaintyBudget BudgetFor(std::vector<float> readings, double sourceFluxPercent) {
     UncertaintyBudget b;
-    b.readings = readingsDb;
+    b.readings = std::move(readings);
+    const std::vector<float>& readingsDb = b.readings;
     const double n = static_cast<double>(readingsDb.size());
     if (readingsDb.empty()) {
         return b;

@@ -55,7 +55,7 @@ struct UncertaintyBudget {
     static constexpr int kCoverage = 2;
 };
 
-UncertaintyBudget BudgetFor(const std::vector<float>& readingsDb, double sourceFluxPercent);
+UncertaintyBudget BudgetFor(std::vector<float> readingsDb, double sourceFluxPercent);
 
 // What the warnings look at besides the setup.
 struct JudgementContext {
