@@ -9,13 +9,12 @@
 int main(int argc, char** argv) {
     using namespace qlr::cli;
     // The system's messages (why a file cannot be read) in the user's language: only the
-    // two categories they need (loading every category costs most of a run's start-up);
-    // numbers are formatted in the C locale whatever this sets.
-#ifdef LC_MESSAGES
+    // categories they need (loading every category costs most of a run's start-up). The
+    // numeric category stays C's, so that formatting a number never has to switch it
+    // (under Wine each switch costs two slow setlocale calls).
     std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
     std::setlocale(LC_MESSAGES, "");
-#else
-    std::setlocale(LC_ALL, "");
 #endif
     // LF line ends on standard output on every system, as scripts expect.
     qlr::system::UseBinaryStandardStreams();

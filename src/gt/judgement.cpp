@@ -176,6 +176,9 @@ std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget) {
 std::optional<std::int64_t> NoaaIssueTime(const std::string& text) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (text.empty()) {
+        return std::nullopt; // typed flux: no file, no issue time
+    }
     int year = 0;
     char month[4] = {};
     int day = 0;
