@@ -14,8 +14,19 @@
 namespace qlr::cli {
 namespace {
 
+// A comma, a quote or a line end: the field is quoted. One pass (find_first_of looks each
+// character up in the set with a call).
+bool NeedsQuotes(std::string_view text) {
+    for (const char c : text) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AppendCsvField(std::string& out, std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (!NeedsQuotes(text)) {
         out += text;
         return;
     }
@@ -33,7 +44,7 @@ void AppendCsvField(std::string& out, std::string_view text) {
 void AppendWarnings(std::string& out, const std::vector<std::string>& warnings) {
     bool quoted = false;
     for (const std::string& warning : warnings) {
-        quoted = quoted || warning.find_first_of(",\"\r\n") != std::string::npos;
+        quoted = quoted || NeedsQuotes(warning);
     }
     if (!quoted) {
         for (std::size_t i = 0; i < warnings.size(); ++i) {

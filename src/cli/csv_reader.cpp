@@ -107,13 +107,13 @@ bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count
             count = 0;
             return false;
         }
-        const auto* comma =
-            static_cast<const char*>(std::memchr(cell, ',', static_cast<std::size_t>(stop - cell)));
+        // Cells are short: a loop here is quicker than a call.
+        const char* comma = std::find(cell, stop, ',');
         if (count == fields.size()) {
             fields.emplace_back();
         }
-        fields[count++].assign(cell, comma ? comma : stop);
-        if (!comma) {
+        fields[count++].assign(cell, comma);
+        if (comma == stop) {
             break;
         }
         cell = comma + 1;

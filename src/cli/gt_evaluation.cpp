@@ -189,8 +189,11 @@ std::vector<float> ParseReadings(const std::string& text) {
 }
 
 GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
-    GtEvaluation result;
-    TestSetup setup;
+    // Built where the evaluation will hold them: an evaluation is large, and each move of
+    // one costs a campaign row as much as its formula.
+    EvaluationInput input;
+    TestSetup& setup = input.setup;
+    bool fluxFromFile = false;
     const std::int32_t source = SourceFromOption(o.source);
     setup.m_source = source;
     setup.m_antennaType = AntennaFromOption(o.antenna);
@@ -267,7 +270,6 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
         context.onLowElevation();
     }
 
-    EvaluationInput input;
     input.noiseDeltasDb = std::move(readings);
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
@@ -291,7 +293,7 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
             input.fluxFileTime = choice.fluxFileTime;
             input.fluxSource = choice.source;
             input.observatories = choice.observatories;
-            result.fluxFromFile = true;
+            fluxFromFile = true;
         } else if (!o.flux.empty()) {
             if (texts && texts->fluxValid && texts->fluxList == o.flux) {
                 input.fluxSfu = texts->fluxValues;
@@ -306,14 +308,13 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
                 }
             }
         }
-        if (!result.fluxFromFile && (station == kNearestStation || fluxDay)) {
+        if (!fluxFromFile && (station == kNearestStation || fluxDay)) {
             throw UsageError(std::string(fluxDay ? "--flux-day" : "--station nearest") +
                              " needs a flux file (--flux-file)");
         }
     }
-    input.setup = std::move(setup);
 
-    result.evaluation = Evaluate(std::move(input));
+    GtEvaluation result{Evaluate(std::move(input)), fluxFromFile};
     const Evaluation& e = result.evaluation;
     switch (e.error) {
     case EvaluationError::kNone:
@@ -322,9 +323,8 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
         RequirePositive("--delta", o.delta, 0.0, "a noise delta of 0 dB or less");
         break;
     case EvaluationError::kMissingFlux:
-        throw UsageError(std::string(result.fluxFromFile ? "--flux-file" : "--flux") +
-                         ": no value at " + std::to_string(e.missingFluxMHz) +
-                         " MHz: " + OneLine(msg::kEnterFlux));
+        throw UsageError(std::string(fluxFromFile ? "--flux-file" : "--flux") + ": no value at " +
+                         std::to_string(e.missingFluxMHz) + " MHz: " + OneLine(msg::kEnterFlux));
     case EvaluationError::kNotFinite:
         throw UsageError(std::string("the G/T is not a finite number (") +
                          (std::isnan(e.gt) ? "nan"
