@@ -61,12 +61,17 @@ std::string Printable(std::string_view text);
 template <std::size_t N>
 std::int32_t Choice(const char* option, const std::string& value,
                     const std::array<const char*, N>& names) {
-    std::string known;
     for (std::size_t i = 0; i < N; ++i) {
         if (value == names[i]) {
             return static_cast<std::int32_t>(i);
         }
-        known += (i ? ", " : "") + std::string(names[i]);
+    }
+    std::string known;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (i) {
+            known += ", ";
+        }
+        known += names[i];
     }
     throw UsageError(std::string(option) + ": '" + value + "' is not one of " + known);
 }

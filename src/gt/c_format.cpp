@@ -34,7 +34,8 @@ std::optional<std::uint64_t> ScaledRounded(double magnitude, int shift) {
     if (!(scaled < 1e15)) {
         return std::nullopt;
     }
-    const double whole = std::floor(scaled);
+    // Truncation is the floor here (not negative, below 2^63), without a library call.
+    const double whole = static_cast<double>(static_cast<std::int64_t>(scaled));
     const double fraction = scaled - whole;
     if (std::fabs(fraction - 0.5) <= scaled * 1e-15 + 1e-300) {
         return std::nullopt;
