@@ -203,7 +203,7 @@ int RunBatch(const BatchOptions& o) {
                 columns.Options(cells, defaults, options);
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
-                evaluation = EvaluateGt(options, context);
+                evaluation.emplace(options, context);
             } catch (const CliError& e) {
                 rowError = Printable(e.text);
             }

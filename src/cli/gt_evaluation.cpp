@@ -188,12 +188,14 @@ std::vector<float> ParseReadings(const std::string& text) {
     }
 }
 
-GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
+namespace {
+
+// The options as the core's input; throws UsageError or FileError.
+EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, bool& fluxFromFile) {
     // Built where the evaluation will hold them: an evaluation is large, and each move of
     // one costs a campaign row as much as its formula.
     EvaluationInput input;
     TestSetup& setup = input.setup;
-    bool fluxFromFile = false;
     const std::int32_t source = SourceFromOption(o.source);
     setup.m_source = source;
     setup.m_antennaType = AntennaFromOption(o.antenna);
@@ -314,7 +316,12 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
         }
     }
 
-    GtEvaluation result{Evaluate(std::move(input)), fluxFromFile};
+    return input;
+}
+
+// What the core could not compute, in gt's words.
+void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
+    const bool fluxFromFile = result.fluxFromFile;
     const Evaluation& e = result.evaluation;
     switch (e.error) {
     case EvaluationError::kNone:
@@ -333,7 +340,17 @@ GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
                          ") for these inputs: check --delta, --size, --frequency and the flux "
                          "values");
     }
-    return result;
+}
+
+} // namespace
+
+GtEvaluation::GtEvaluation(const GtOptions& options, const EvaluationContext& context)
+    : evaluation(Evaluate(InputFor(options, context, fluxFromFile))) {
+    RequireComputed(options, *this);
+}
+
+GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {
+    return GtEvaluation(o, context);
 }
 
 } // namespace qlr::cli

@@ -21,10 +21,17 @@ namespace qlr::cli {
 
 struct GtOptions;
 
+struct EvaluationContext;
+
 // The core's evaluation of the options, and where its flux came from.
 struct GtEvaluation {
+    GtEvaluation() = default;
+    // Evaluates the options in place (an evaluation is large: a campaign builds each one
+    // where it stays); throws as EvaluateGt does.
+    GtEvaluation(const GtOptions& options, const EvaluationContext& context);
+
+    bool fluxFromFile = false; // set while the evaluation below is built
     Evaluation evaluation;
-    bool fluxFromFile = false;
 };
 
 // The last text of each numeric option with its value: the rows of a campaign repeat the
