@@ -51,7 +51,7 @@ struct File {
                                              : system::OpenFile(system::Utf8Path(name), mode)),
           owned(handle != standard) {
         if (!handle) {
-            throw FileError(std::string(verb) + " " + name + ": " + std::strerror(errno));
+            throw FileError(std::string(verb) + " " + name + ": " + system::ErrorText(errno));
         }
     }
     File(const File&) = delete;
@@ -136,7 +136,7 @@ int RunBatch(const BatchOptions& o) {
             return StopStatus();
         }
         if (reader.Failed()) {
-            throw FileError("cannot read " + o.input + ": " + std::strerror(errno));
+            throw FileError("cannot read " + o.input + ": " + system::ErrorText(errno));
         }
         throw UsageError("batch: the input has no header line");
     }
@@ -153,7 +153,7 @@ int RunBatch(const BatchOptions& o) {
         if (!system::WriteAll(output.handle, pending)) {
             throw FileError("cannot write " +
                             (o.output.empty() ? std::string("the output") : o.output) + ": " +
-                            std::strerror(errno));
+                            system::ErrorText(errno));
         }
         pending.clear();
     };
@@ -263,7 +263,7 @@ int RunBatch(const BatchOptions& o) {
         return StopStatus();
     }
     if (reader.Failed()) {
-        throw FileError("cannot read " + o.input + ": " + std::strerror(errno));
+        throw FileError("cannot read " + o.input + ": " + system::ErrorText(errno));
     }
     return errors ? kExitBadInput : kExitOk;
 }

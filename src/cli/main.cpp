@@ -4,18 +4,13 @@
 #include "command_line.h"
 #include "system/system.h"
 
-#include <clocale>
-
 int main(int argc, char** argv) {
     using namespace qlr::cli;
-    // The system's messages (why a file cannot be read) in the user's language: only the
-    // categories they need (loading every category costs most of a run's start-up). The
+    // The system's messages (why a file cannot be read) in the user's language, loaded
+    // with the first of them (loading a locale costs most of a short run's start-up). The
     // numeric category stays C's, so that formatting a number never has to switch it
     // (under Wine each switch costs two slow setlocale calls).
-    std::setlocale(LC_CTYPE, "");
-#ifdef LC_MESSAGES
-    std::setlocale(LC_MESSAGES, "");
-#endif
+    qlr::system::UseUserLanguageForErrors();
     // LF line ends on standard output on every system, as scripts expect.
     qlr::system::UseBinaryStandardStreams();
     return RunCommandLine(argc, argv);

@@ -23,7 +23,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
         return std::nullopt;
     };
     if (!file) {
-        return fail(std::strerror(errno ? errno : EIO));
+        return fail(system::ErrorText(errno ? errno : EIO));
     }
     std::string bytes;
     char buffer[65536];
@@ -38,7 +38,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
         bytes.append(buffer, got);
     }
     if (std::ferror(file.get())) {
-        return fail(std::strerror(errno ? errno : EIO));
+        return fail(system::ErrorText(errno ? errno : EIO));
     }
     return bytes;
 }

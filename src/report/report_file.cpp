@@ -16,7 +16,7 @@ FileWrite Failed(int error) {
     result.ok = false;
     result.missing = error == ENOENT;
     result.error = error ? error : EIO;
-    result.reason = std::strerror(error ? error : EIO);
+    result.reason = system::ErrorText(error ? error : EIO);
     return result;
 }
 

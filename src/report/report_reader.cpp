@@ -168,7 +168,7 @@ std::optional<int> ReadReportFile(const std::filesystem::path& path,
     std::FILE* file = system::OpenFile(path, "rb");
     if (!file) {
         if (reason) {
-            *reason = std::strerror(errno);
+            *reason = system::ErrorText(errno);
         }
         return std::nullopt;
     }
@@ -218,7 +218,7 @@ std::optional<int> ReadReportFile(const std::filesystem::path& path,
     std::fclose(file);
     if (failed) {
         if (reason) {
-            *reason = std::strerror(error);
+            *reason = system::ErrorText(error);
         }
         return std::nullopt;
     }

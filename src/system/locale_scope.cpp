@@ -1,14 +1,40 @@
 // The C locale for the scope of a number's formatting or reading, whatever the process's
-// locale: POSIX switches the thread's locale, Windows its per-thread setlocale.
+// locale: POSIX switches the thread's locale, Windows its per-thread setlocale. And the
+// user's locale for the system's error texts, loaded only when one is needed.
 
 #include "system.h"
 
+#include <atomic>
 #include <clocale>
 #include <cstring>
 
 #include <locale.h>
 
 namespace qlr::system {
+
+namespace {
+
+std::atomic<bool> g_userLanguageForErrors{false};
+
+} // namespace
+
+void UseUserLanguageForErrors() {
+    g_userLanguageForErrors = true;
+}
+
+const char* ErrorText(int code) {
+    if (g_userLanguageForErrors) {
+        static const bool loaded = [] {
+            std::setlocale(LC_CTYPE, "");
+#ifdef LC_MESSAGES
+            std::setlocale(LC_MESSAGES, "");
+#endif
+            return true;
+        }();
+        static_cast<void>(loaded);
+    }
+    return std::strerror(code);
+}
 
 #ifdef _WIN32
 CLocaleScope::CLocaleScope() {

@@ -53,19 +53,19 @@ bool WriteNewFileDurably(const std::filesystem::path& path, std::string_view byt
 #ifdef _WIN32
     std::FILE* file = _wfopen(path.c_str(), L"wbx");
     if (!file) {
-        why = std::strerror(errno);
+        why = ErrorText(errno);
         return false;
     }
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
                          std::fflush(file) == 0 && _commit(_fileno(file)) == 0;
     if (!written) {
-        why = std::strerror(errno ? errno : EIO);
+        why = ErrorText(errno ? errno : EIO);
     }
     return std::fclose(file) == 0 && written;
 #else
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
-        why = std::strerror(errno);
+        why = ErrorText(errno);
         return false;
     }
     std::size_t done = 0;
@@ -75,19 +75,19 @@ bool WriteNewFileDurably(const std::filesystem::path& path, std::string_view byt
             continue;
         }
         if (n <= 0) {
-            why = std::strerror(n < 0 ? errno : ENOSPC);
+            why = ErrorText(n < 0 ? errno : ENOSPC);
             ::close(fd);
             return false;
         }
         done += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0) {
-        why = std::strerror(errno);
+        why = ErrorText(errno);
         ::close(fd);
         return false;
     }
     if (::close(fd) != 0) {
-        why = std::strerror(errno);
+        why = ErrorText(errno);
         return false;
     }
     return true;
@@ -104,7 +104,7 @@ bool RenameReplacing(const std::filesystem::path& from, const std::filesystem::p
     }
 #else
     if (std::rename(from.c_str(), to.c_str()) != 0) {
-        why = std::strerror(errno);
+        why = ErrorText(errno);
         return false;
     }
     // The rename itself lives in the folder: flush it too (best effort).

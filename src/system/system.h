@@ -58,6 +58,14 @@ private:
     int fd_ = -1;
 };
 
+// The system's words for an error code (strerror), in the user's language once the
+// program has asked for that with UseUserLanguageForErrors.
+const char* ErrorText(int code);
+// The user's locale for the system's messages (character type and messages only: numbers
+// keep C's conventions), loaded when the first error text is asked for: a run without an
+// error never loads it, which is most of a short program's start-up.
+void UseUserLanguageForErrors();
+
 // Switches the calling thread to the C locale for the lifetime of the object, so that
 // printf and scanf use a decimal point whatever locale the process has.
 class CLocaleScope {

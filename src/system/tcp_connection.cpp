@@ -1,5 +1,7 @@
 #include "tcp_connection.h"
 
+#include "system.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -70,7 +72,7 @@ std::string SocketReason(int code) {
     case EPIPE:
         return "the instrument closed the connection";
     default:
-        return std::strerror(code);
+        return ErrorText(code);
     }
 }
 void CloseSocket(Socket s) {

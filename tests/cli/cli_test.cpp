@@ -256,6 +256,21 @@ TEST(CliGt, TheLowElevationWarningComesBeforeAMissingFlux) {
         << o.err;
 }
 
+// The system's words come in the user's language, although the calculator loads that
+// language only when it has something to say.
+TEST(CliFiles, SystemWordsInTheUsersLanguage) {
+    if (!std::filesystem::exists("/usr/share/locale/de/LC_MESSAGES/libc.mo") ||
+        std::system("locale -a 2>/dev/null | grep -qi '^de_DE.utf-\\?8$'") != 0) {
+        GTEST_SKIP() << "no German locale or no German messages of the C library here";
+    }
+    const Outcome german = RunCli("flux /nonexistent/curind.txt", "LC_ALL=de_DE.UTF-8");
+    EXPECT_EQ(german.status, 1);
+    EXPECT_NE(german.err.find("Datei oder Verzeichnis nicht gefunden"), std::string::npos)
+        << german.err;
+    const Outcome english = RunCli("flux /nonexistent/curind.txt", "LC_ALL=C.UTF-8");
+    EXPECT_NE(english.err.find("No such file or directory"), std::string::npos) << english.err;
+}
+
 TEST(CliFiles, ProblemsWithFilesAreOneLineAndStatusOne) {
     struct Row {
         std::string args;
