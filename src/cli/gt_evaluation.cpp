@@ -53,19 +53,18 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // A numeric option's value, read again only when its text changed since the last time.
-template <typename Read>
-auto ReadOnce(ReadOptionTexts* texts, ReadOptionTexts::Option which, const std::string& text,
-              Read read) -> decltype(read()) {
+template <typename Value>
+Value ReadOnce(ReadOptionTexts* texts, ReadOptionTexts::Option which, std::string_view option,
+               const std::string& text, Value (*read)(std::string_view, const std::string&)) {
     if (!texts) {
-        return read();
+        return read(option, text);
     }
     ReadOptionTexts::Entry& entry = texts->entries[which];
-    using Value = decltype(read());
     if (entry.valid && entry.text == text) {
         return static_cast<Value>(entry.value);
     }
     entry.valid = false;
-    const Value value = read(); // throws for a wrong text, which stays unremembered
+    const Value value = read(option, text); // throws for a wrong text, which stays unremembered
     entry.text = text;
     entry.value = static_cast<double>(value);
     entry.valid = true;
@@ -203,27 +202,24 @@ EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, b
     setup.m_noiseDelta = readings.front();
     ReadOptionTexts* const texts = context.readTexts;
     using Read = ReadOptionTexts;
-    setup.m_antennaSize =
-        ReadOnce(texts, Read::kSize, o.size, [&] { return ParseDecimalOption("--size", o.size); });
-    setup.m_elevation = ReadOnce(texts, Read::kElevation, o.elevation,
-                                 [&] { return ParseIntegerOption("--elevation", o.elevation); });
-    setup.m_frequency = ReadOnce(texts, Read::kFrequency, o.frequency,
-                                 [&] { return ParseIntegerOption("--frequency", o.frequency); });
-    setup.m_moonFraction = ReadOnce(texts, Read::kMoonFraction, o.moonFraction, [&] {
-        return ParseDecimalOption("--moon-fraction", o.moonFraction);
-    });
-    setup.m_beamFactorPrime = ReadOnce(texts, Read::kBfPrime, o.bfPrime,
-                                       [&] { return ParseDecimalOption("--bf-prime", o.bfPrime); });
-    setup.m_beamFactorCass = ReadOnce(texts, Read::kBfCass, o.bfCass,
-                                      [&] { return ParseDecimalOption("--bf-cass", o.bfCass); });
+    setup.m_antennaSize = ReadOnce(texts, Read::kSize, "--size", o.size, &ParseDecimalOption);
+    setup.m_elevation =
+        ReadOnce(texts, Read::kElevation, "--elevation", o.elevation, &ParseIntegerOption);
+    setup.m_frequency =
+        ReadOnce(texts, Read::kFrequency, "--frequency", o.frequency, &ParseIntegerOption);
+    setup.m_moonFraction = ReadOnce(texts, Read::kMoonFraction, "--moon-fraction", o.moonFraction,
+                                    &ParseDecimalOption);
+    setup.m_beamFactorPrime =
+        ReadOnce(texts, Read::kBfPrime, "--bf-prime", o.bfPrime, &ParseDecimalOption);
+    setup.m_beamFactorCass =
+        ReadOnce(texts, Read::kBfCass, "--bf-cass", o.bfCass, &ParseDecimalOption);
     const std::int32_t station = StationOrNearest(o.station);
     const std::optional<std::int64_t> fluxDay = FluxDayOption(o.fluxDay);
     // "nearest" is settled by the flux file; until then the form's default stands.
     setup.m_station = station == kNearestStation ? kStationLearmonth : station;
     const std::int32_t year =
-        o.year.empty() ? UtcNow().Year() : ReadOnce(texts, Read::kYear, o.year, [&] {
-            return ParseIntegerOption("--year", o.year);
-        });
+        o.year.empty() ? UtcNow().Year()
+                       : ReadOnce(texts, Read::kYear, "--year", o.year, &ParseIntegerOption);
     if (year < kMinYear || year > kMaxYear) {
         throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
                          " to " + std::to_string(kMaxYear));

@@ -95,16 +95,15 @@ Evaluation Evaluate(EvaluationInput in) {
     std::optional<TestSetup> other; // a later reading's setup
     GtResult otherResult;
     for (std::size_t i = 0; i < deltas.size(); ++i) {
+        // The first reading's setup and result are those above.
         if (i > 0) {
             if (!other) {
                 other = setup;
             }
             other->m_noiseDelta = deltas[i];
+            otherResult = Compute(*other, e);
         }
         const TestSetup& one = i == 0 ? setup : *other;
-        if (i > 0) {
-            otherResult = Compute(one, e);
-        }
         const GtResult& ours = i == 0 ? e.result : otherResult;
         readings.push_back(ours.gt);
         std::optional<PublishedOpinion> theirs = PublishedSecondOpinion(one, input.year, ours);
