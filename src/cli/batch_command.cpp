@@ -182,6 +182,8 @@ int RunBatch(const BatchOptions& o) {
     GtOptions options = defaults;
     ReadOptionTexts readTexts;
     context.readTexts = &readTexts;
+    std::string wrongReadings; // said without an exception: a campaign may have many
+    context.wrongReadings = &wrongReadings;
 
     std::size_t row = 0;
     std::size_t errors = 0;
@@ -203,7 +205,12 @@ int RunBatch(const BatchOptions& o) {
                 columns.Options(cells, defaults, options);
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
+                wrongReadings.clear();
                 evaluation.emplace(options, context);
+                if (!wrongReadings.empty()) {
+                    evaluation.reset();
+                    rowError = Printable(wrongReadings);
+                }
             } catch (const CliError& e) {
                 rowError = Printable(e.text);
             }

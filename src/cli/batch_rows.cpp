@@ -105,13 +105,6 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
     return columns;
 }
 
-const std::string& BatchColumns::Cell(const std::vector<std::string>& cells, Column column) const {
-    static const std::string kEmpty;
-    const int i = at_[column];
-    return i >= 0 && static_cast<std::size_t>(i) < cells.size() ? cells[static_cast<std::size_t>(i)]
-                                                                : kEmpty;
-}
-
 void BatchColumns::Options(const std::vector<std::string>& cells, const GtOptions& defaults,
                            GtOptions& options) const {
     // Only the header's columns change from row to row; the rest keep their defaults.
@@ -153,7 +146,6 @@ void BatchColumns::Options(const std::vector<std::string>& cells, const GtOption
     options.elevationGiven = !Cell(cells, kElevation).empty();
     options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
     options.site = defaults.site;
-    options.flux = defaults.flux;
     const std::string& latitude = Cell(cells, kLatitude);
     const std::string& longitude = Cell(cells, kLongitude);
     const std::string& height = Cell(cells, kHeight);
@@ -176,13 +168,32 @@ void BatchColumns::Options(const std::vector<std::string>& cells, const GtOption
     for (int c = kFlux1415; c <= kFlux15400; ++c) {
         anyFlux = anyFlux || !Cell(cells, static_cast<Column>(c)).empty();
     }
-    if (anyFlux) {
-        for (int c = kFlux1415; c <= kFlux15400; ++c) {
-            if (c != kFlux1415) {
-                options.flux += ',';
-            }
-            options.flux += Cell(cells, static_cast<Column>(c));
+    if (!anyFlux) {
+        options.flux = defaults.flux;
+        return;
+    }
+    // The cells joined by commas; a campaign's typed flux seldom changes from row to row,
+    // and the list of the last row then stands.
+    std::string_view last = options.flux;
+    bool same = true;
+    for (int c = kFlux1415; c <= kFlux15400 && same; ++c) {
+        const std::string& cell = Cell(cells, static_cast<Column>(c));
+        if (c != kFlux1415) {
+            same = !last.empty() && last.front() == ',';
+            last.remove_prefix(same ? 1 : 0);
         }
+        same = same && last.substr(0, cell.size()) == cell;
+        last.remove_prefix(same ? cell.size() : 0);
+    }
+    if (same && last.empty()) {
+        return;
+    }
+    options.flux.clear();
+    for (int c = kFlux1415; c <= kFlux15400; ++c) {
+        if (c != kFlux1415) {
+            options.flux += ',';
+        }
+        options.flux += Cell(cells, static_cast<Column>(c));
     }
 }
 

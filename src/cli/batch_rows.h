@@ -69,7 +69,12 @@ public:
 
     std::size_t Width() const { return width_; }
     // The row's cell of a column, empty when the header has no such column.
-    const std::string& Cell(const std::vector<std::string>& cells, Column column) const;
+    const std::string& Cell(const std::vector<std::string>& cells, Column column) const {
+        const int i = at_[column];
+        return i >= 0 && static_cast<std::size_t>(i) < cells.size()
+                   ? cells[static_cast<std::size_t>(i)]
+                   : kNoCell;
+    }
     // The row's cells as gt's options, written over options, which start as the defaults
     // (year and station from the command line): an empty cell gives its default back.
     // UsageError in gt's words when a cell is wrong.
@@ -79,6 +84,7 @@ public:
     std::optional<std::int64_t> Time(const std::vector<std::string>& cells) const;
 
 private:
+    inline static const std::string kNoCell;
     std::array<int, kColumnCount> at_{};
     std::size_t width_ = 0;
 };

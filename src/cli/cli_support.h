@@ -61,8 +61,9 @@ std::string Printable(std::string_view text);
 template <std::size_t N>
 std::int32_t Choice(const char* option, const std::string& value,
                     const std::array<const char*, N>& names) {
+    // The first letters tell most names apart without a call (a campaign picks one per row).
     for (std::size_t i = 0; i < N; ++i) {
-        if (value == names[i]) {
+        if (value.c_str()[0] == names[i][0] && value == names[i]) {
             return static_cast<std::int32_t>(i);
         }
     }

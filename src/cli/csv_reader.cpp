@@ -3,6 +3,7 @@
 #include "system/system.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace qlr::cli {
@@ -10,6 +11,17 @@ namespace {
 
 constexpr std::size_t kBufferSize = 1 << 16;
 constexpr int kEnd = -1;
+
+// What a character is to a record without quotes, by table: one look per character.
+enum class CharKind : unsigned char { kPlain, kComma, kStop };
+constexpr auto kCharKinds = [] {
+    std::array<CharKind, 256> kinds{};
+    kinds[','] = CharKind::kComma;
+    kinds['\n'] = CharKind::kStop;
+    kinds['\r'] = CharKind::kStop;
+    kinds['"'] = CharKind::kStop;
+    return kinds;
+}();
 
 } // namespace
 
@@ -92,31 +104,39 @@ bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
 
 bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count) {
     const char* const begin = buffer_.data() + at_;
-    const char* const end = buffer_.data() + size_;
-    const char* const stop =
-        std::find_if(begin, end, [](char c) { return c == '\n' || c == '\r' || c == '"'; });
-    // A quote, a record the buffer does not hold whole, a CR whose LF may come with the
-    // next read, a record over the bounds: read character by character.
-    if (stop == end || *stop == '"' || (*stop == '\r' && stop + 1 == end) ||
+    const char* const end =
+        buffer_.data() + std::min(size_, at_ + kMaxRecordBytes + 1); // past that: too long
+    // One pass that notes the commas up to the line end. A quote, a record the buffer does
+    // not hold whole, a CR whose LF may come with the next read, a record over the bounds:
+    // read character by character.
+    const char* commas[kMaxFields];
+    std::size_t cuts = 0;
+    const char* stop = begin;
+    for (; stop != end; ++stop) {
+        const CharKind kind = kCharKinds[static_cast<unsigned char>(*stop)];
+        if (kind == CharKind::kPlain) {
+            continue;
+        }
+        if (kind != CharKind::kComma) {
+            break;
+        }
+        if (cuts + 1 == kMaxFields) {
+            return false;
+        }
+        commas[cuts++] = stop;
+    }
+    if (stop == end || *stop == '"' || (*stop == '\r' && stop + 1 == buffer_.data() + size_) ||
         static_cast<std::size_t>(stop - begin) > kMaxRecordBytes) {
         return false;
     }
-    count = 0;
-    for (const char* cell = begin;;) {
-        if (count >= kMaxFields) {
-            count = 0;
-            return false;
-        }
-        // Cells are short: a loop here is quicker than a call.
-        const char* comma = std::find(cell, stop, ',');
-        if (count == fields.size()) {
-            fields.emplace_back();
-        }
-        fields[count++].assign(cell, comma);
-        if (comma == stop) {
-            break;
-        }
-        cell = comma + 1;
+    commas[cuts] = stop;
+    if (fields.size() <= cuts) {
+        fields.resize(cuts + 1);
+    }
+    const char* cell = begin;
+    for (count = 0; count <= cuts; ++count) {
+        fields[count].assign(cell, commas[count]);
+        cell = commas[count] + 1;
     }
     at_ = static_cast<std::size_t>(stop - buffer_.data()) +
           (*stop == '\r' && stop[1] == '\n' ? 2 : 1);

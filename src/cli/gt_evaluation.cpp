@@ -165,8 +165,12 @@ void AppendEntryToReport(const std::string& file, const std::string& entry,
     }
 }
 
-std::vector<float> ParseReadings(const std::string& text) {
-    std::vector<float> readings;
+namespace {
+
+// The readings of --delta into readings; false with gt's words in error when one is no
+// number.
+bool ReadReadings(const std::string& text, std::vector<float>& readings, std::string& error) {
+    readings.clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t comma = text.find(',', start);
@@ -174,34 +178,55 @@ std::vector<float> ParseReadings(const std::string& text) {
         std::size_t used = 0;
         const auto value = ReadDecimal(item, &used);
         if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value)) {
-            throw UsageError("--delta: '" + text + "' is not a number" +
-                             (comma == std::string::npos && start == 0
-                                  ? std::string()
-                                  : " or a list of numbers separated by commas"));
+            error = "--delta: '" + text + "' is not a number";
+            if (comma != std::string::npos || start != 0) {
+                error += " or a list of numbers separated by commas";
+            }
+            return false;
         }
         readings.push_back(*value);
         if (comma == std::string::npos) {
-            return readings;
+            return true;
         }
         start = comma + 1;
     }
 }
 
+} // namespace
+
+std::vector<float> ParseReadings(const std::string& text) {
+    std::vector<float> readings;
+    std::string error;
+    if (!ReadReadings(text, readings, error)) {
+        throw UsageError(error);
+    }
+    return readings;
+}
+
 namespace {
 
-// The options as the core's input; throws UsageError or FileError.
-EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, bool& fluxFromFile) {
-    // Built where the evaluation will hold them: an evaluation is large, and each move of
-    // one costs a campaign row as much as its formula.
-    EvaluationInput input;
+// The options as the core's input, written into input (built where the evaluation holds
+// it); throws UsageError or FileError. False when the readings are no numbers and the
+// context asked for that error in words rather than thrown.
+bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxFromFile,
+               EvaluationInput& input) {
     TestSetup& setup = input.setup;
     const std::int32_t source = SourceFromOption(o.source);
     setup.m_source = source;
-    setup.m_antennaType = AntennaFromOption(o.antenna);
-    std::vector<float> readings = ParseReadings(o.delta);
-    setup.m_noiseDelta = readings.front();
     ReadOptionTexts* const texts = context.readTexts;
     using Read = ReadOptionTexts;
+    setup.m_antennaType = ReadOnce<std::int32_t>(
+        texts, Read::kAntenna, "--antenna", o.antenna,
+        [](std::string_view, const std::string& text) { return AntennaFromOption(text); });
+    std::vector<float>& readings = input.noiseDeltasDb;
+    if (context.wrongReadings) {
+        if (!ReadReadings(o.delta, readings, *context.wrongReadings)) {
+            return false;
+        }
+    } else {
+        readings = ParseReadings(o.delta);
+    }
+    setup.m_noiseDelta = readings.front();
     setup.m_antennaSize = ReadOnce(texts, Read::kSize, "--size", o.size, &ParseDecimalOption);
     setup.m_elevation =
         ReadOnce(texts, Read::kElevation, "--elevation", o.elevation, &ParseIntegerOption);
@@ -213,7 +238,9 @@ EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, b
         ReadOnce(texts, Read::kBfPrime, "--bf-prime", o.bfPrime, &ParseDecimalOption);
     setup.m_beamFactorCass =
         ReadOnce(texts, Read::kBfCass, "--bf-cass", o.bfCass, &ParseDecimalOption);
-    const std::int32_t station = StationOrNearest(o.station);
+    const std::int32_t station = ReadOnce<std::int32_t>(
+        texts, Read::kStation, "--station", o.station,
+        [](std::string_view, const std::string& text) { return StationOrNearest(text); });
     const std::optional<std::int64_t> fluxDay = FluxDayOption(o.fluxDay);
     // "nearest" is settled by the flux file; until then the form's default stands.
     setup.m_station = station == kNearestStation ? kStationLearmonth : station;
@@ -268,7 +295,6 @@ EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, b
         context.onLowElevation();
     }
 
-    input.noiseDeltasDb = std::move(readings);
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
     input.testTimeUtc = context.testTimeUtc;
@@ -312,7 +338,7 @@ EvaluationInput InputFor(const GtOptions& o, const EvaluationContext& context, b
         }
     }
 
-    return input;
+    return true;
 }
 
 // What the core could not compute, in gt's words.
@@ -340,8 +366,11 @@ void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
 
 } // namespace
 
-GtEvaluation::GtEvaluation(const GtOptions& options, const EvaluationContext& context)
-    : evaluation(Evaluate(InputFor(options, context, fluxFromFile))) {
+GtEvaluation::GtEvaluation(const GtOptions& options, const EvaluationContext& context) {
+    if (!ReadInput(options, context, fluxFromFile, evaluation.input)) {
+        return; // the readings' error is in the context's words
+    }
+    Evaluate(evaluation);
     RequireComputed(options, *this);
 }
 

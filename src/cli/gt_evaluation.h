@@ -27,22 +27,34 @@ struct EvaluationContext;
 struct GtEvaluation {
     GtEvaluation() = default;
     // Evaluates the options in place (an evaluation is large: a campaign builds each one
-    // where it stays); throws as EvaluateGt does.
+    // where it stays); throws as EvaluateGt does, except as the context's wrongReadings
+    // says.
     GtEvaluation(const GtOptions& options, const EvaluationContext& context);
 
     bool fluxFromFile = false; // set while the evaluation below is built
     Evaluation evaluation;
 };
 
-// The last text of each numeric option with its value: the rows of a campaign repeat the
-// same few texts (the defaults above all), each then read once.
+// The last text of each numeric or named option with its value: the rows of a campaign
+// repeat the same few texts (the defaults above all), each then read once.
 struct ReadOptionTexts {
     struct Entry {
         std::string text;
         double value = 0.0;
         bool valid = false;
     };
-    enum Option { kSize, kElevation, kFrequency, kMoonFraction, kBfPrime, kBfCass, kYear, kCount };
+    enum Option {
+        kAntenna,
+        kSize,
+        kElevation,
+        kFrequency,
+        kMoonFraction,
+        kBfPrime,
+        kBfCass,
+        kYear,
+        kStation,
+        kCount
+    };
     std::array<Entry, kCount> entries;
     // The six flux values of --flux, with their texts.
     std::string fluxList;
@@ -62,6 +74,10 @@ struct EvaluationContext {
     // Called at the moment the form shows its low-elevation warning (before the flux
     // checks), so that the order of messages is the form's.
     std::function<void()> onLowElevation;
+    // When set, a --delta that is no number is said here instead of thrown, and nothing
+    // is evaluated: a campaign may have many such rows, and an exception costs as much
+    // as a few rows.
+    std::string* wrongReadings = nullptr;
 };
 
 // Throws UsageError (bad input, with the words "gt" prints) or FileError.

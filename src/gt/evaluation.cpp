@@ -62,6 +62,11 @@ void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
 Evaluation Evaluate(EvaluationInput in) {
     Evaluation e;
     e.input = std::move(in);
+    Evaluate(e);
+    return e;
+}
+
+void Evaluate(Evaluation& e) {
     const EvaluationInput& input = e.input;
     if (e.input.noiseDeltasDb.empty()) {
         e.input.noiseDeltasDb.push_back(input.setup.m_noiseDelta);
@@ -73,7 +78,7 @@ Evaluation Evaluate(EvaluationInput in) {
     e.lowElevation = setup.m_elevation <= msg::kLowElevationDeg;
     if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
         e.error = EvaluationError::kNoiseDeltaNotPositive;
-        return e;
+        return;
     }
     if (setup.m_source == kSourceSolar) {
         e.fluxInterval = FluxIntervalFor(setup.m_frequency);
@@ -83,52 +88,48 @@ Evaluation Evaluate(EvaluationInput in) {
         if (e.fluxLowSfu == 0 || e.fluxHighSfu == 0) {
             e.missingFluxMHz = e.fluxLowSfu == 0 ? pair.lowMHz : pair.highMHz;
             e.error = EvaluationError::kMissingFlux;
-            return e;
+            return;
         }
     }
 
-    // Each reading's G/T and its published counterpart; the figure is their mean.
+    // Each reading's G/T and its published counterpart; the figure is their mean. The
+    // published model's opinion is held where the judgement keeps it, with the first
+    // reading's steps.
     e.result = Compute(setup, e);
     std::vector<float> readings;
-    std::vector<float> published;
-    std::optional<PublishedOpinion> opinion;
+    std::optional<PublishedOpinion>& opinion = e.judged.published;
+    opinion = PublishedSecondOpinion(setup, input.year, e.result);
+    double publishedSum = opinion ? opinion->result.gt : 0.0; // in the order of the readings
+    readings.push_back(e.result.gt);
     std::optional<TestSetup> other; // a later reading's setup
-    GtResult otherResult;
-    for (std::size_t i = 0; i < deltas.size(); ++i) {
-        // The first reading's setup and result are those above.
-        if (i > 0) {
-            if (!other) {
-                other = setup;
-            }
-            other->m_noiseDelta = deltas[i];
-            otherResult = Compute(*other, e);
+    for (std::size_t i = 1; i < deltas.size(); ++i) {
+        if (!other) {
+            other = setup;
         }
-        const TestSetup& one = i == 0 ? setup : *other;
-        const GtResult& ours = i == 0 ? e.result : otherResult;
+        other->m_noiseDelta = deltas[i];
+        const GtResult ours = Compute(*other, e);
         readings.push_back(ours.gt);
-        std::optional<PublishedOpinion> theirs = PublishedSecondOpinion(one, input.year, ours);
-        if (theirs) {
-            published.push_back(theirs->result.gt);
-            if (!opinion) {
-                opinion.emplace(std::move(*theirs));
-            }
+        if (opinion) {
+            publishedSum += PublishedSecondOpinion(*other, input.year, ours)->result.gt;
         }
     }
     e.gt = readings.size() == 1 ? readings.front() : Mean(readings);
     if (!std::all_of(readings.begin(), readings.end(), [](float g) { return std::isfinite(g); }) ||
         !std::isfinite(e.gt)) {
+        opinion.reset();
         e.error = EvaluationError::kNotFinite;
-        return e;
+        return;
     }
     if (opinion) {
         // The published model's figure from the same readings as ours.
-        if (published.size() > 1) {
-            opinion->result.gt = Mean(published);
+        if (readings.size() > 1) {
+            opinion->result.gt =
+                static_cast<float>(publishedSum / static_cast<double>(readings.size()));
             opinion->result.gtExact = opinion->result.gt;
         }
         opinion->differenceDb = static_cast<double>(opinion->result.gt) - static_cast<double>(e.gt);
-        if (std::isfinite(opinion->result.gt)) {
-            e.judged.published = std::move(opinion);
+        if (!std::isfinite(opinion->result.gt)) {
+            opinion.reset();
         }
     }
 
@@ -188,7 +189,6 @@ Evaluation Evaluate(EvaluationInput in) {
     for (std::string& warning : Warnings(weakest ? *weakest : setup, context)) {
         e.judged.warnings.push_back(std::move(warning));
     }
-    return e;
 }
 
 ComputationState StoredState(const Evaluation& e) {

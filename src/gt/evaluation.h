@@ -79,6 +79,10 @@ struct Evaluation {
 };
 
 Evaluation Evaluate(EvaluationInput input);
+// The same into an evaluation as built by default with its input filled in: a campaign
+// builds each one where it stays (an evaluation is large, and a move of one costs a row
+// as much as its formula).
+void Evaluate(Evaluation& evaluation);
 
 // The computation state a successful evaluation leaves for the report: flux values and
 // interval, G/T, beam factor, pending.

@@ -45,6 +45,7 @@ enum class Step : std::uint8_t {
     Declinepercent,
     CassAfluxJy,
 };
+inline constexpr std::size_t kStepCount = static_cast<std::size_t>(Step::CassAfluxJy) + 1;
 
 // The name shown for a step on the command line, in the details and in JSON.
 const char* StepName(Step step);
@@ -63,6 +64,7 @@ public:
             items_[count_++] = GtStep{id, value};
         }
     }
+    void Clear() { count_ = 0; }
     std::size_t size() const { return count_; }
     const GtStep* begin() const { return items_.data(); }
     const GtStep* end() const { return items_.data() + count_; }

@@ -6,6 +6,7 @@
 #include "g_over_t.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -24,17 +25,20 @@ struct Replacement {
 
 GtResult Rebased(const GtResult& ours, double gtExact,
                  std::initializer_list<Replacement> replacements) {
+    // Each step's replacement, if any, looked up once.
+    std::array<const Replacement*, kStepCount> replacementOf{};
+    for (const Replacement& replacement : replacements) {
+        replacementOf[static_cast<std::size_t>(replacement.step)] = &replacement;
+    }
     GtResult r = ours;
-    r.steps = GtSteps();
+    r.steps.Clear();
     for (const GtStep& step : ours.steps) {
-        const auto found =
-            std::find_if(replacements.begin(), replacements.end(),
-                         [&step](const Replacement& rep) { return rep.step == step.id; });
-        if (found == replacements.end()) {
+        const Replacement* const replacement = replacementOf[static_cast<std::size_t>(step.id)];
+        if (!replacement) {
             r.steps.Add(step.id, step.value);
             continue;
         }
-        for (const GtStep& other : found->with) {
+        for (const GtStep& other : replacement->with) {
             r.steps.Add(other.id, other.value);
         }
     }
@@ -43,12 +47,63 @@ GtResult Rebased(const GtResult& ours, double gtExact,
     return r;
 }
 
+// The published models' source terms depend only on the frequency (and the year, for
+// Cas-A): remembered per distinct value, a campaign computes them once each. A small table
+// per thread, looked up by the value; a collision computes again.
+template <typename Terms> const Terms& Remembered(std::int32_t frequency, std::int32_t year) {
+    constexpr unsigned kSlotBits = 8;
+    thread_local std::array<Terms, std::size_t{1} << kSlotBits> slots;
+    // Fibonacci hashing: frequencies a step of 10 MHz apart land in different slots.
+    const std::uint32_t key =
+        static_cast<std::uint32_t>(frequency) * 31u + static_cast<std::uint32_t>(year);
+    Terms& slot = slots[(key * 2654435769u) >> (32 - kSlotBits)];
+    if (!slot.known || slot.frequency != frequency || slot.year != year) {
+        slot = Terms(frequency, year);
+    }
+    return slot;
+}
+
+struct LunarTerms {
+    LunarTerms() = default;
+    LunarTerms(std::int32_t f, std::int32_t y) : frequency(f), year(y), known(true) {
+        const double g = f * 0.001;
+        T10 = 0.004212 * std::pow(g, 1.224);
+        Psi = 43.83 / (1 + 0.0109 * g);
+    }
+    std::int32_t frequency = 0;
+    std::int32_t year = 0;
+    bool known = false;
+    double T10 = 0.0;
+    double Psi = 0.0;
+};
+
+struct CassATerms {
+    CassATerms() = default;
+    CassATerms(std::int32_t f, std::int32_t y) : frequency(f), year(y), known(true) {
+        const double fMHz = f;
+        S1980Jy = std::pow(10.0, 5.745 - 0.770 * std::log10(fMHz));
+        declinePercent = 0.97 - 0.30 * std::log10(fMHz * 0.001);
+        SJy = S1980Jy * std::pow(1 - declinePercent / 100, y - 1980);
+        // Ours is in units of 1e-22 W m^-2 Hz^-1; 1 Jy = 1e-26 W m^-2 Hz^-1.
+        CassAflux = SJy * 1e-4;
+        CassAfluxDb = 10 * std::log10(CassAflux);
+    }
+    std::int32_t frequency = 0;
+    std::int32_t year = 0;
+    bool known = false;
+    double S1980Jy = 0.0;
+    double declinePercent = 0.0;
+    double SJy = 0.0;
+    double CassAflux = 0.0;
+    double CassAfluxDb = 0.0;
+};
+
 GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
-    const double g = setup.m_frequency * 0.001;
+    const LunarTerms& terms = Remembered<LunarTerms>(setup.m_frequency, 0);
     const double T0 = ours.moonT0K;
     const double Theta = ours.moonThetaDeg;
-    const double T10 = 0.004212 * std::pow(g, 1.224);
-    const double Psi = 43.83 / (1 + 0.0109 * g);
+    const double T10 = terms.T10;
+    const double Psi = terms.Psi;
     const double Moontemp = T0 * (1 - T10 * std::cos((Theta - Psi) * kDegToRad));
     // G/T falls with 10 log10 of the brightness temperature; everything else is shared.
     const double gt =
@@ -62,14 +117,13 @@ GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
 }
 
 GtResult CassAPublishedFrom(const TestSetup& setup, std::int32_t year, const GtResult& ours) {
-    const double f = setup.m_frequency;
-    const double S1980Jy = std::pow(10.0, 5.745 - 0.770 * std::log10(f));
-    const double declinePercent = 0.97 - 0.30 * std::log10(f * 0.001);
-    const double SJy = S1980Jy * std::pow(1 - declinePercent / 100, year - 1980);
-    // Ours is in units of 1e-22 W m^-2 Hz^-1; 1 Jy = 1e-26 W m^-2 Hz^-1.
-    const double CassAflux = SJy * 1e-4;
+    const CassATerms& terms = Remembered<CassATerms>(setup.m_frequency, year);
+    const double S1980Jy = terms.S1980Jy;
+    const double declinePercent = terms.declinePercent;
+    const double SJy = terms.SJy;
+    const double CassAflux = terms.CassAflux;
     const double G1 = ours.apertureCorrection / CassAflux;
-    const double gt = ours.gtExact + 10 * std::log10(ours.cassAFlux) - 10 * std::log10(CassAflux);
+    const double gt = ours.gtExact + 10 * std::log10(ours.cassAFlux) - terms.CassAfluxDb;
     GtResult r = Rebased(ours, gt,
                          {{Step::F1,
                            {{Step::S1980Jy, S1980Jy},

@@ -434,6 +434,9 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
          "delta: '19,01' has a comma: write the decimal point (19.01); several readings are "
          "separated by ';'"},
         {"19.01;19.02,2026-12-16T14:05:00Z", ""},
+        {"n/a,2026-12-16T14:05:00Z", "--delta: 'n/a' is not a number"},
+        {"1;x,2026-12-16T14:05:00Z",
+         "--delta: '1,x' is not a number or a list of numbers separated by commas"},
         {"1,2026-02-31T00:00:00Z",
          "time: '2026-02-31T00:00:00Z' is not a UTC time such as 2026-12-16T14:05:00Z"},
         {"1,2026-12-16T-1:-5:-9Z",
@@ -459,6 +462,11 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
             EXPECT_EQ(error, "") << row.cells;
         }
     }
+    // A row after a wrong one is computed as if alone.
+    const Outcome mixed = RunCli("batch " + Write("m.csv", "source,delta\nmoon,n/a\nmoon,1\n"));
+    const std::vector<std::string> lines = Lines(mixed.out);
+    ASSERT_EQ(lines.size(), 3u) << mixed.err;
+    EXPECT_EQ(lines[2].substr(lines[2].rfind(',') + 1), "") << lines[2];
 
     // A NUL in a cell is shown escaped, with the rest of the value.
     const Outcome nul =

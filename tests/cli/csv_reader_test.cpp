@@ -72,6 +72,9 @@ TEST(CsvReader, WholeOrInPiecesTheSameRecords) {
         "a,\"b\"x,c\n1,2,3\n",
         "1,2,3\r",
         "a,b\n" + many + "\n1,2\n",
+        // As many fields as a record may have, and one more.
+        "a,b\n" + std::string(CsvReader::kMaxFields - 1, ',') + "\n1,2\n",
+        "a,b\n" + std::string(CsvReader::kMaxFields, ',') + "\n1,2\n",
         "a,b\n1,te\"xt,\n",
     };
     for (const std::string& input : inputs) {
@@ -90,6 +93,10 @@ TEST(CsvReader, WholeOrInPiecesTheSameRecords) {
     ASSERT_EQ(wide.size(), 3u);
     EXPECT_EQ(wide[1].error, "line 2: a record of more than 1024 fields");
     EXPECT_EQ(wide[2], (Record{{"1", "2"}, "", 3}));
+    const auto widest = FromFile("a\n" + std::string(CsvReader::kMaxFields - 1, ',') + "\n");
+    ASSERT_EQ(widest.size(), 2u);
+    EXPECT_EQ(widest[1].fields.size(), CsvReader::kMaxFields);
+    EXPECT_EQ(widest[1].error, "");
 }
 
 } // namespace

@@ -72,6 +72,26 @@ TEST(PublishedModels, CassAFluxScale) {
     EXPECT_FALSE(PublishedSecondOpinion(MakeSetup(kSourceSolar, 2250, 19.0f), 2025, GtResult{}));
 }
 
+// The models' source terms are remembered per frequency and year: whatever came before
+// (other frequencies and years sharing a place in the table), each figure is its own.
+TEST(PublishedModels, SourceTermsFollowTheFrequencyAndYearWhateverCameBefore) {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::int32_t f = 1000; f < 6000; f += 7) {
+            for (const std::int32_t year : {1990, 2025}) {
+                const TestSetup cassA = MakeSetup(kSourceCassA, f, 0.6f);
+                const GtResult published = ComputeCassAGtPublished(cassA, year);
+                const double S1980Jy = std::pow(10.0, 5.745 - 0.770 * std::log10(f));
+                const double decline = 0.97 - 0.30 * std::log10(f * 0.001);
+                ASSERT_EQ(StepValue(published, "CassAfluxJy"),
+                          S1980Jy * std::pow(1 - decline / 100, year - 1980))
+                    << f << " MHz, " << year;
+                const GtResult lunar = ComputeLunarGtPublished(MakeSetup(kSourceMoon, f, 1.0f));
+                ASSERT_EQ(StepValue(lunar, "T10"), 0.004212 * std::pow(f * 0.001, 1.224)) << f;
+            }
+        }
+    }
+}
+
 TEST(UncertaintyBudget, TypeAFromReadingsAndTypeBFromTheSource) {
     const UncertaintyBudget three = BudgetFor({22.0f, 22.3f, 22.6f}, 4.34);
     EXPECT_NEAR(three.meanDb, 22.3, 1e-6);
