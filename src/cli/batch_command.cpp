@@ -129,7 +129,7 @@ int RunBatch(const BatchOptions& o) {
     FluxDayOption(o.fluxDay);
 
     CsvReader reader(input.handle);
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells; // valid until the next record is read
     std::string error;
     if (!reader.Next(cells, error)) {
         if (g_stopSignal) {

@@ -80,7 +80,7 @@ std::string SomeNames(const std::vector<std::string>& names) {
 
 } // namespace
 
-BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
+BatchColumns BatchColumns::FromHeader(const std::vector<std::string_view>& header) {
     BatchColumns columns;
     columns.at_.fill(-1);
     columns.width_ = header.size();
@@ -88,12 +88,13 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
     for (std::size_t i = 0; i < header.size(); ++i) {
         const auto found = std::find(kColumnNames.begin(), kColumnNames.end(), header[i]);
         if (found == kColumnNames.end()) {
-            unknown.push_back(header[i]);
+            unknown.emplace_back(header[i]);
             continue;
         }
         const auto column = static_cast<std::size_t>(found - kColumnNames.begin());
         if (columns.at_[column] >= 0) {
-            throw UsageError("batch: the header names the column '" + header[i] + "' twice");
+            throw UsageError("batch: the header names the column '" + std::string(header[i]) +
+                             "' twice");
         }
         columns.at_[column] = static_cast<int>(i);
     }
@@ -105,13 +106,17 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string>& header) {
     return columns;
 }
 
-void BatchColumns::Options(const std::vector<std::string>& cells, const GtOptions& defaults,
+void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtOptions& defaults,
                            GtOptions& options) const {
     // Only the header's columns change from row to row; the rest keep their defaults.
     const auto take = [&](Column c, std::string GtOptions::*field) {
         if (at_[c] >= 0) {
-            const std::string& cell = Cell(cells, c);
-            options.*field = cell.empty() ? defaults.*field : cell;
+            const std::string_view cell = Cell(cells, c);
+            if (cell.empty()) {
+                options.*field = defaults.*field;
+            } else {
+                (options.*field).assign(cell);
+            }
         }
     };
     take(kSource, &GtOptions::source);
@@ -146,14 +151,16 @@ void BatchColumns::Options(const std::vector<std::string>& cells, const GtOption
     options.elevationGiven = !Cell(cells, kElevation).empty();
     options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
     options.site = defaults.site;
-    const std::string& latitude = Cell(cells, kLatitude);
-    const std::string& longitude = Cell(cells, kLongitude);
-    const std::string& height = Cell(cells, kHeight);
+    const std::string_view latitude = Cell(cells, kLatitude);
+    const std::string_view longitude = Cell(cells, kLongitude);
+    const std::string_view height = Cell(cells, kHeight);
     if (!latitude.empty() || !longitude.empty() || !height.empty()) {
         if (latitude.empty() || longitude.empty()) {
             throw UsageError("latitude, longitude: both are needed for the sky");
         }
-        if ((latitude + longitude + height).find(',') != std::string::npos) {
+        if (latitude.find(',') != std::string_view::npos ||
+            longitude.find(',') != std::string_view::npos ||
+            height.find(',') != std::string_view::npos) {
             throw UsageError("latitude, longitude, height: write the decimal point, not a comma");
         }
         options.site = latitude;
@@ -177,7 +184,7 @@ void BatchColumns::Options(const std::vector<std::string>& cells, const GtOption
     std::string_view last = options.flux;
     bool same = true;
     for (int c = kFlux1415; c <= kFlux15400 && same; ++c) {
-        const std::string& cell = Cell(cells, static_cast<Column>(c));
+        const std::string_view cell = Cell(cells, static_cast<Column>(c));
         if (c != kFlux1415) {
             same = !last.empty() && last.front() == ',';
             last.remove_prefix(same ? 1 : 0);
@@ -197,8 +204,8 @@ void BatchColumns::Options(const std::vector<std::string>& cells, const GtOption
     }
 }
 
-std::optional<std::int64_t> BatchColumns::Time(const std::vector<std::string>& cells) const {
-    const std::string& text = Cell(cells, kTime);
+std::optional<std::int64_t> BatchColumns::Time(const std::vector<std::string_view>& cells) const {
+    const std::string text(Cell(cells, kTime));
     if (text.empty()) {
         return std::nullopt;
     }

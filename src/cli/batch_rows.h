@@ -65,26 +65,25 @@ inline constexpr char kCsvHeaderWithFlux[] =
 // Where each column stands in the rows; refuses unknown and doubled names (UsageError).
 class BatchColumns {
 public:
-    static BatchColumns FromHeader(const std::vector<std::string>& header);
+    static BatchColumns FromHeader(const std::vector<std::string_view>& header);
 
     std::size_t Width() const { return width_; }
     // The row's cell of a column, empty when the header has no such column.
-    const std::string& Cell(const std::vector<std::string>& cells, Column column) const {
+    std::string_view Cell(const std::vector<std::string_view>& cells, Column column) const {
         const int i = at_[column];
         return i >= 0 && static_cast<std::size_t>(i) < cells.size()
                    ? cells[static_cast<std::size_t>(i)]
-                   : kNoCell;
+                   : std::string_view();
     }
     // The row's cells as gt's options, written over options, which start as the defaults
     // (year and station from the command line): an empty cell gives its default back.
     // UsageError in gt's words when a cell is wrong.
-    void Options(const std::vector<std::string>& cells, const GtOptions& defaults,
+    void Options(const std::vector<std::string_view>& cells, const GtOptions& defaults,
                  GtOptions& options) const;
     // The row's time column as seconds since 1970, if it has one (UsageError if wrong).
-    std::optional<std::int64_t> Time(const std::vector<std::string>& cells) const;
+    std::optional<std::int64_t> Time(const std::vector<std::string_view>& cells) const;
 
 private:
-    inline static const std::string kNoCell;
     std::array<int, kColumnCount> at_{};
     std::size_t width_ = 0;
 };

@@ -94,15 +94,45 @@ void CsvReader::SkipRestOfLine() {
     }
 }
 
-bool CsvReader::Next(std::vector<std::string>& fields, std::string& error) {
+bool CsvReader::Next(std::vector<std::string_view>& fields, std::string& error) {
+    fields.clear();
+    error.clear();
+    if (!started_) {
+        started_ = true;
+        // A UTF-8 byte order mark belongs to no field, even when a pipe delivers it in
+        // pieces.
+        Fill(3);
+        if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+            at_ = 3;
+        }
+    }
+    if (skipPending_) {
+        skipPending_ = false;
+        SkipRecord(skipInQuotes_);
+    }
+    // Blank lines carry no record.
+    while (true) {
+        const int c = Peek();
+        if (c == kEnd) {
+            return false;
+        }
+        if (c != '\n' && c != '\r') {
+            break;
+        }
+        Get();
+    }
+    recordLine_ = line_;
+    if (WholeRecord(fields)) {
+        return true;
+    }
     // The strings of the last record are written over, so that their memory is reused.
     std::size_t count = 0;
-    const bool got = NextRecord(fields, count, error);
-    fields.resize(count);
+    const bool got = NextRecord(count, error);
+    fields.assign(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(count));
     return got;
 }
 
-bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count) {
+bool CsvReader::WholeRecord(std::vector<std::string_view>& fields) {
     const char* const begin = buffer_.data() + at_;
     const char* const end =
         buffer_.data() + std::min(size_, at_ + kMaxRecordBytes + 1); // past that: too long
@@ -130,13 +160,10 @@ bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count
         return false;
     }
     commas[cuts] = stop;
-    if (fields.size() <= cuts) {
-        fields.resize(cuts + 1);
-    }
     const char* cell = begin;
-    for (count = 0; count <= cuts; ++count) {
-        fields[count].assign(cell, commas[count]);
-        cell = commas[count] + 1;
+    for (std::size_t i = 0; i <= cuts; ++i) {
+        fields.emplace_back(cell, static_cast<std::size_t>(commas[i] - cell));
+        cell = commas[i] + 1;
     }
     at_ = static_cast<std::size_t>(stop - buffer_.data()) +
           (*stop == '\r' && stop[1] == '\n' ? 2 : 1);
@@ -144,37 +171,8 @@ bool CsvReader::WholeRecord(std::vector<std::string>& fields, std::size_t& count
     return true;
 }
 
-bool CsvReader::NextRecord(std::vector<std::string>& fields, std::size_t& count,
-                           std::string& error) {
-    error.clear();
-    if (!started_) {
-        started_ = true;
-        // A UTF-8 byte order mark belongs to no field, even when a pipe delivers it in
-        // pieces.
-        Fill(3);
-        if (size_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
-            at_ = 3;
-        }
-    }
-    if (skipPending_) {
-        skipPending_ = false;
-        SkipRecord(skipInQuotes_);
-    }
-    // Blank lines carry no record.
-    while (true) {
-        const int c = Peek();
-        if (c == kEnd) {
-            return false;
-        }
-        if (c != '\n' && c != '\r') {
-            break;
-        }
-        Get();
-    }
-    recordLine_ = line_;
-    if (WholeRecord(fields, count)) {
-        return true;
-    }
+bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
+    std::vector<std::string>& fields = pieces_;
     std::size_t bytes = 0;
     const auto overLimit = [&](bool inQuotes) {
         error =

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qlr::cli {
@@ -26,18 +27,20 @@ public:
     // The next record's fields. false at the end of the input. A malformed record (an
     // unterminated quote, text after a closing quote, a record over the bounds) gives true
     // with error set and is passed over whole; reading goes on with the next record. Blank
-    // lines are skipped.
-    bool Next(std::vector<std::string>& fields, std::string& error);
+    // lines are skipped. The fields stay valid until the next call (a record the buffer
+    // holds whole is not copied).
+    bool Next(std::vector<std::string_view>& fields, std::string& error);
     // The line the last record started on, from 1.
     std::size_t Line() const { return recordLine_; }
     // Whether reading the input failed (as opposed to ending); errno tells why.
     bool Failed() const { return failed_; }
 
 private:
-    bool NextRecord(std::vector<std::string>& fields, std::size_t& count, std::string& error);
+    // The next record, character by character, into pieces_.
+    bool NextRecord(std::size_t& count, std::string& error);
     // A record without quotes that the buffer holds whole, cut at its commas at once; false
     // (nothing taken) for any other.
-    bool WholeRecord(std::vector<std::string>& fields, std::size_t& count);
+    bool WholeRecord(std::vector<std::string_view>& fields);
     int Get();
     int Peek();
     // At least n bytes ahead in the buffer unless the input ends first (n is small).
@@ -56,6 +59,7 @@ private:
     std::size_t recordLine_ = 0;
     bool skipPending_ = false; // the last record was over the bounds
     bool skipInQuotes_ = false;
+    std::vector<std::string> pieces_; // a record read character by character
 };
 
 } // namespace qlr::cli

@@ -25,7 +25,9 @@ std::vector<Record> ReadAll(std::FILE* file) {
     CsvReader reader(file);
     std::vector<Record> records;
     Record r;
-    while (reader.Next(r.fields, r.error)) {
+    std::vector<std::string_view> fields;
+    while (reader.Next(fields, r.error)) {
+        r.fields.assign(fields.begin(), fields.end());
         r.line = reader.Line();
         records.push_back(r);
     }
