@@ -43,6 +43,8 @@ protected:
         app = std::make_unique<CQLRApp>(ViewServices{messages, clock, downloader, files, editor});
         ASSERT_TRUE(app->InitInstance({}));
         QApplication::setActiveWindow(app->MainFrame());
+        // The shortcut below goes to the active window, which a busy machine activates late.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app->MainFrame()));
     }
     void TearDown() override { QSettings().remove(QStringLiteral("site")); }
 
