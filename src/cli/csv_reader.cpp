@@ -155,8 +155,7 @@ bool CsvReader::WholeRecord(std::vector<std::string_view>& fields) {
         }
         commas[cuts++] = stop;
     }
-    if (stop == end || *stop == '"' || (*stop == '\r' && stop + 1 == buffer_.data() + size_) ||
-        static_cast<std::size_t>(stop - begin) > kMaxRecordBytes) {
+    if (stop == end || *stop == '"' || (*stop == '\r' && stop + 1 == buffer_.data() + size_)) {
         return false;
     }
     commas[cuts] = stop;
