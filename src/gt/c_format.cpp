@@ -87,6 +87,14 @@ bool FastGeneral(std::string& out, double value, int precision) {
         !(magnitude < 1e15)) {
         return false;
     }
+    // A whole number of at most precision digits (a beam factor of 70) is its digits.
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value && magnitude < kPowers[precision]) {
+        char buffer[24];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, whole);
+        out.append(buffer, written.ptr);
+        return true;
+    }
     int exponent = 0;
     while (exponent < 14 && magnitude >= kPowers[exponent + 1]) {
         ++exponent;

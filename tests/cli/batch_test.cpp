@@ -320,6 +320,11 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         const double unit = static_cast<double>(bits) / 4294967296.0;
         values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 5));
     }
+    // Whole numbers of as many digits as shown, and one more.
+    for (const double whole : {9.0, 59.0, -70.0, 100.0, 999999.0, 1000000.0, -999999999.0,
+                               1000000000.0, 123456789012.0}) {
+        values.push_back(whole);
+    }
     for (const double edge :
          {9.9999995, 99.999995, 0.99999999995, 999999.5, 0.00010000005, 1e-4, 0.000099999999, 1e14,
           99999999999999.9, 1e15, 0.5, 2.5, 1234567.0, 12345678.5}) {
