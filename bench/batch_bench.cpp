@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <spawn.h>
 #include <string>
@@ -89,8 +89,25 @@ int Run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+double OwnCpuSeconds() {
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) * 1e-9;
+}
+
+// User and system time of the children that ended (the batch and its shell).
+double ChildrenCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 } // namespace
@@ -123,31 +140,35 @@ int main(int argc, char** argv) {
         }
     }
 
-    // Best of five, the two taken in turn, so that a busy moment of the machine does not
-    // decide the ratio.
-    constexpr int kRuns = 5;
-    double bare = 1e30;
-    double batch = 1e30;
+    // CPU time (the machine's other load moves wall time by a third), seven runs of each
+    // taken in turn; the ratio is the median of the seven pairs' ratios, so that a busy
+    // moment of the machine decides neither side.
+    constexpr int kRuns = 7;
+    std::vector<double> bare;
+    std::vector<double> batch;
+    std::vector<double> ratios;
     double sum = 0.0;
     int status = 0;
     const std::string command = std::string(argv[1]) + " batch " + file + " > /dev/null";
     for (int run = 0; run < kRuns; ++run) {
-        auto start = std::chrono::steady_clock::now();
+        const double cpuBefore = OwnCpuSeconds();
         sum = BareLoop(file);
-        bare = std::min(bare, Seconds(start));
-        start = std::chrono::steady_clock::now();
+        bare.push_back(OwnCpuSeconds() - cpuBefore);
+        const double childrenBefore = ChildrenCpuSeconds();
         status = Run(command);
-        batch = std::min(batch, Seconds(start));
+        batch.push_back(ChildrenCpuSeconds() - childrenBefore);
+        ratios.push_back(bare.back() > 0 ? batch.back() / bare.back() : 0.0);
     }
     std::remove(file.c_str());
     rusage usage{};
     getrusage(RUSAGE_CHILDREN, &usage);
 
     std::printf("rows: %zu (checksum %.3f)\n", count, sum);
-    std::printf("bare loop reading the file and computing: %.3f s (best of %d)\n", bare, kRuns);
-    std::printf("quillary-cli batch, file to /dev/null: %.3f s (best of %d, exit %d)\n", batch,
-                kRuns, status);
+    std::printf("bare loop reading the file and computing: %.3f s of CPU (median of %d)\n",
+                Median(bare), kRuns);
+    std::printf("quillary-cli batch, file to /dev/null: %.3f s of CPU (median of %d, exit %d)\n",
+                Median(batch), kRuns, status);
     std::printf("quillary-cli batch, largest resident set: %ld kB\n", usage.ru_maxrss);
-    std::printf("ratio: %.2f (target 3 or less)\n", bare > 0 ? batch / bare : 0.0);
+    std::printf("ratio: %.2f (median of the runs' ratios; target 3 or less)\n", Median(ratios));
     return 0;
 }
