@@ -182,6 +182,16 @@ int RunBatch(const BatchOptions& o) {
     GtOptions options = defaults;
     ReadOptionTexts readTexts;
     context.readTexts = &readTexts;
+    // An option whose column the header lacks keeps its default on every row.
+    using Read = ReadOptionTexts;
+    for (const auto& [column, option] :
+         {std::pair{kAntenna, Read::kAntenna}, std::pair{kSize, Read::kSize},
+          std::pair{kElevation, Read::kElevation}, std::pair{kFrequency, Read::kFrequency},
+          std::pair{kMoonFraction, Read::kMoonFraction}, std::pair{kBfPrime, Read::kBfPrime},
+          std::pair{kBfCass, Read::kBfCass}, std::pair{kYear, Read::kYear},
+          std::pair{kStation, Read::kStation}}) {
+        readTexts.entries[option].fixed = !columns.Has(column);
+    }
     std::string wrongReadings; // said without an exception: a campaign may have many
     context.wrongReadings = &wrongReadings;
 

@@ -115,7 +115,10 @@ void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtO
             if (cell.empty()) {
                 options.*field = defaults.*field;
             } else {
-                (options.*field).assign(cell);
+                // Cleared and appended: assign takes the general replace path, several
+                // times slower for a short cell.
+                (options.*field).clear();
+                (options.*field).append(cell);
             }
         }
     };
@@ -266,7 +269,7 @@ void AppendCsvLine(std::string& line, const BatchRow& row) {
         AppendGeneral(line, e->result.beamFactor, 9);
         line += ',';
         if (e->input.setup.m_source == kSourceSolar) {
-            line += std::to_string(e->fluxInterval);
+            line.append(number, std::to_chars(number, number + sizeof number, e->fluxInterval).ptr);
         }
         line += ',';
         AppendWarnings(line, e->judged.warnings);

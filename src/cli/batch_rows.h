@@ -68,6 +68,7 @@ public:
     static BatchColumns FromHeader(const std::vector<std::string_view>& header);
 
     std::size_t Width() const { return width_; }
+    bool Has(Column column) const { return at_[column] >= 0; }
     // The row's cell of a column, empty when the header has no such column.
     std::string_view Cell(const std::vector<std::string_view>& cells, Column column) const {
         const int i = at_[column];

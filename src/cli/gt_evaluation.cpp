@@ -60,7 +60,7 @@ Value ReadOnce(ReadOptionTexts* texts, ReadOptionTexts::Option which, std::strin
         return read(option, text);
     }
     ReadOptionTexts::Entry& entry = texts->entries[which];
-    if (entry.valid && entry.text == text) {
+    if (entry.valid && (entry.fixed || entry.text == text)) {
         return static_cast<Value>(entry.value);
     }
     entry.valid = false;

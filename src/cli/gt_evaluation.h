@@ -42,6 +42,7 @@ struct ReadOptionTexts {
         std::string text;
         double value = 0.0;
         bool valid = false;
+        bool fixed = false; // the text stays what it is (a campaign without its column)
     };
     enum Option {
         kAntenna,

@@ -25,20 +25,21 @@ struct Replacement {
 
 GtResult Rebased(const GtResult& ours, double gtExact,
                  std::initializer_list<Replacement> replacements) {
-    // Each step's replacement, if any, looked up once.
-    std::array<const Replacement*, kStepCount> replacementOf{};
+    // Each step's replacement, if any, looked up once: its place in the list plus one.
+    std::array<std::uint8_t, kStepCount> replacementOf{};
+    std::uint8_t place = 0;
     for (const Replacement& replacement : replacements) {
-        replacementOf[static_cast<std::size_t>(replacement.step)] = &replacement;
+        replacementOf[static_cast<std::size_t>(replacement.step)] = ++place;
     }
     GtResult r = ours;
     r.steps.Clear();
     for (const GtStep& step : ours.steps) {
-        const Replacement* const replacement = replacementOf[static_cast<std::size_t>(step.id)];
-        if (!replacement) {
+        const std::uint8_t found = replacementOf[static_cast<std::size_t>(step.id)];
+        if (!found) {
             r.steps.Add(step.id, step.value);
             continue;
         }
-        for (const GtStep& other : replacement->with) {
+        for (const GtStep& other : replacements.begin()[found - 1].with) {
             r.steps.Add(other.id, other.value);
         }
     }
@@ -147,17 +148,18 @@ GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
 
 std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, std::int32_t year,
                                                        const GtResult& ours) {
-    PublishedOpinion opinion;
+    std::optional<PublishedOpinion> opinion;
     if (setup.m_source == kSourceMoon) {
-        opinion.model = "Daywitt (1984) lunar brightness model";
-        opinion.result = LunarPublishedFrom(setup, ours);
+        opinion.emplace(PublishedOpinion{"Daywitt (1984) lunar brightness model",
+                                         LunarPublishedFrom(setup, ours)});
     } else if (setup.m_source == kSourceCassA) {
-        opinion.model = "Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale";
-        opinion.result = CassAPublishedFrom(setup, year, ours);
+        opinion.emplace(
+            PublishedOpinion{"Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale",
+                             CassAPublishedFrom(setup, year, ours)});
     } else {
-        return std::nullopt;
+        return opinion;
     }
-    opinion.differenceDb = static_cast<double>(opinion.result.gt) - static_cast<double>(ours.gt);
+    opinion->differenceDb = static_cast<double>(opinion->result.gt) - static_cast<double>(ours.gt);
     return opinion;
 }
 
