@@ -275,7 +275,7 @@ void AppendCsvLine(std::string& line, const BatchRow& row) {
         AppendWarnings(line, e->judged.warnings);
         line += ',';
         if (const auto& published = e->judged.published) {
-            AppendGeneral(line, published->result.gt, 6);
+            AppendGeneral(line, published->gt, 6);
             line += ',';
             AppendFixed(line, published->differenceDb, 2); // printf's "%.2f"
         } else {

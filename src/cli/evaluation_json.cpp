@@ -21,8 +21,8 @@ void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
     out["warnings"] = warnings;
     if (judged.published) {
         out["published"] = {{"model", judged.published->model},
-                            {"gt", FloatJson(judged.published->result.gt)},
-                            {"gt_display", ShowDecimal(judged.published->result.gt)},
+                            {"gt", FloatJson(judged.published->gt)},
+                            {"gt_display", ShowDecimal(judged.published->gt)},
                             {"difference_db", DoubleJson(judged.published->differenceDb)}};
     }
     const UncertaintyBudget& b = judged.budget;

@@ -99,7 +99,7 @@ void Evaluate(Evaluation& e) {
     std::vector<float> readings;
     std::optional<PublishedOpinion>& opinion = e.judged.published;
     opinion = PublishedSecondOpinion(setup, input.year, e.result);
-    double publishedSum = opinion ? opinion->result.gt : 0.0; // in the order of the readings
+    double publishedSum = opinion ? opinion->gt : 0.0; // in the order of the readings
     readings.push_back(e.result.gt);
     std::optional<TestSetup> other; // a later reading's setup
     for (std::size_t i = 1; i < deltas.size(); ++i) {
@@ -110,7 +110,7 @@ void Evaluate(Evaluation& e) {
         const GtResult ours = Compute(*other, e);
         readings.push_back(ours.gt);
         if (opinion) {
-            publishedSum += PublishedSecondOpinion(*other, input.year, ours)->result.gt;
+            publishedSum += PublishedSecondOpinion(*other, input.year, ours)->gt;
         }
     }
     e.gt = readings.size() == 1 ? readings.front() : Mean(readings);
@@ -123,12 +123,11 @@ void Evaluate(Evaluation& e) {
     if (opinion) {
         // The published model's figure from the same readings as ours.
         if (readings.size() > 1) {
-            opinion->result.gt =
-                static_cast<float>(publishedSum / static_cast<double>(readings.size()));
-            opinion->result.gtExact = opinion->result.gt;
+            opinion->gt = static_cast<float>(publishedSum / static_cast<double>(readings.size()));
+            opinion->gtExact = opinion->gt;
         }
-        opinion->differenceDb = static_cast<double>(opinion->result.gt) - static_cast<double>(e.gt);
-        if (!std::isfinite(opinion->result.gt)) {
+        opinion->differenceDb = static_cast<double>(opinion->gt) - static_cast<double>(e.gt);
+        if (!std::isfinite(opinion->gt)) {
             opinion.reset();
         }
     }

@@ -99,40 +99,52 @@ struct CassATerms {
     double CassAfluxDb = 0.0;
 };
 
-GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
+// The published lunar model's brightness temperature, and the figure that ours gives with
+// it: everything else is shared.
+struct LunarPublished {
+    double T10;
+    double Psi;
+    double Moontemp;
+    double gtExact;
+};
+
+LunarPublished LunarPublishedOf(const TestSetup& setup, const GtResult& ours) {
     const LunarTerms& terms = Remembered<LunarTerms>(setup.m_frequency, 0);
     const double T0 = ours.moonT0K;
     const double Theta = ours.moonThetaDeg;
-    const double T10 = terms.T10;
-    const double Psi = terms.Psi;
-    const double Moontemp = T0 * (1 - T10 * std::cos((Theta - Psi) * kDegToRad));
-    // G/T falls with 10 log10 of the brightness temperature; everything else is shared.
+    const double Moontemp = T0 * (1 - terms.T10 * std::cos((Theta - terms.Psi) * kDegToRad));
+    // G/T falls with 10 log10 of the brightness temperature.
     const double gt =
         ours.gtExact + 10 * std::log10(ours.moonTemperatureK) - 10 * std::log10(Moontemp);
-    GtResult r = Rebased(ours, gt,
-                         {{Step::T10, {{Step::T10, T10}}},
-                          {Step::Psi, {{Step::Psi, Psi}}},
-                          {Step::Moontemp, {{Step::Moontemp, Moontemp}}}});
-    r.moonTemperatureK = Moontemp;
+    return {terms.T10, terms.Psi, Moontemp, gt};
+}
+
+// Ours moved by the difference the published Cas-A flux makes.
+double CassAPublishedGt(const CassATerms& terms, const GtResult& ours) {
+    return ours.gtExact + 10 * std::log10(ours.cassAFlux) - terms.CassAfluxDb;
+}
+
+GtResult LunarPublishedFrom(const TestSetup& setup, const GtResult& ours) {
+    const LunarPublished published = LunarPublishedOf(setup, ours);
+    GtResult r = Rebased(ours, published.gtExact,
+                         {{Step::T10, {{Step::T10, published.T10}}},
+                          {Step::Psi, {{Step::Psi, published.Psi}}},
+                          {Step::Moontemp, {{Step::Moontemp, published.Moontemp}}}});
+    r.moonTemperatureK = published.Moontemp;
     return r;
 }
 
 GtResult CassAPublishedFrom(const TestSetup& setup, std::int32_t year, const GtResult& ours) {
     const CassATerms& terms = Remembered<CassATerms>(setup.m_frequency, year);
-    const double S1980Jy = terms.S1980Jy;
-    const double declinePercent = terms.declinePercent;
-    const double SJy = terms.SJy;
-    const double CassAflux = terms.CassAflux;
-    const double G1 = ours.apertureCorrection / CassAflux;
-    const double gt = ours.gtExact + 10 * std::log10(ours.cassAFlux) - terms.CassAfluxDb;
-    GtResult r = Rebased(ours, gt,
+    const double G1 = ours.apertureCorrection / terms.CassAflux;
+    GtResult r = Rebased(ours, CassAPublishedGt(terms, ours),
                          {{Step::F1,
-                           {{Step::S1980Jy, S1980Jy},
-                            {Step::Declinepercent, declinePercent},
-                            {Step::CassAfluxJy, SJy}}},
-                          {Step::CassAflux, {{Step::CassAflux, CassAflux}}},
+                           {{Step::S1980Jy, terms.S1980Jy},
+                            {Step::Declinepercent, terms.declinePercent},
+                            {Step::CassAfluxJy, terms.SJy}}},
+                          {Step::CassAflux, {{Step::CassAflux, terms.CassAflux}}},
                           {Step::G1, {{Step::G1, G1}}}});
-    r.cassAFlux = CassAflux;
+    r.cassAFlux = terms.CassAflux;
     return r;
 }
 
@@ -148,18 +160,18 @@ GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year) {
 
 std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, std::int32_t year,
                                                        const GtResult& ours) {
-    std::optional<PublishedOpinion> opinion;
+    PublishedOpinion opinion;
     if (setup.m_source == kSourceMoon) {
-        opinion.emplace(PublishedOpinion{"Daywitt (1984) lunar brightness model",
-                                         LunarPublishedFrom(setup, ours)});
+        opinion.model = "Daywitt (1984) lunar brightness model";
+        opinion.gtExact = LunarPublishedOf(setup, ours).gtExact;
     } else if (setup.m_source == kSourceCassA) {
-        opinion.emplace(
-            PublishedOpinion{"Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale",
-                             CassAPublishedFrom(setup, year, ours)});
+        opinion.model = "Baars, Genzel, Pauliny-Toth and Witzel (1977) Cas-A flux scale";
+        opinion.gtExact = CassAPublishedGt(Remembered<CassATerms>(setup.m_frequency, year), ours);
     } else {
-        return opinion;
+        return std::nullopt;
     }
-    opinion->differenceDb = static_cast<double>(opinion->result.gt) - static_cast<double>(ours.gt);
+    opinion.gt = static_cast<float>(opinion.gtExact);
+    opinion.differenceDb = static_cast<double>(opinion.gt) - static_cast<double>(ours.gt);
     return opinion;
 }
 
@@ -199,7 +211,7 @@ std::vector<std::string> JudgementLines(const Judged& judged) {
     std::vector<std::string> lines;
     if (judged.published) {
         lines.push_back(std::string("Published model = ") + judged.published->model);
-        lines.push_back("Published G/T = " + ShowDecimal(judged.published->result.gt) + " dB/K (" +
+        lines.push_back("Published G/T = " + ShowDecimal(judged.published->gt) + " dB/K (" +
                         FormatC("%+.2f", judged.published->differenceDb) + " dB)");
     }
     for (const std::string& warning : judged.warnings) {

@@ -25,9 +25,11 @@ GtResult ComputeLunarGtPublished(const TestSetup& setup);
 // a year; the rest as our Cas-A computation.
 GtResult ComputeCassAGtPublished(const TestSetup& setup, std::int32_t year);
 
+// The published model's figure (its steps: ComputeLunarGtPublished, ComputeCassAGtPublished).
 struct PublishedOpinion {
-    const char* model = ""; // its name and reference
-    GtResult result;
+    const char* model = "";    // its name and reference
+    double gtExact = 0.0;      // dB/K, before narrowing
+    float gt = 0.0f;           // dB/K, as ours is stored
     double differenceDb = 0.0; // published minus ours, from the stored G/T values
 };
 

@@ -116,8 +116,8 @@ std::string Published(const Evaluation& e) {
     }
     const PublishedOpinion& p = *e.judged.published;
     return Object({{"model", Str(p.model)},
-                   {"gt", Float(p.result.gt)},
-                   {"gt_display", Str(ShowDecimal(p.result.gt))},
+                   {"gt", Float(p.gt)},
+                   {"gt_display", Str(ShowDecimal(p.gt))},
                    {"difference_db", Num(p.differenceDb)}});
 }
 

@@ -83,7 +83,7 @@ TEST(Evaluate, SeveralReadingsJudgeTheirMean) {
         2026, ComputeCassAGt(input.setup, 2026));
     ASSERT_TRUE(e.judged.published);
     EXPECT_NEAR(e.judged.published->differenceDb, first.differenceDb, 1e-5);
-    EXPECT_NEAR(e.judged.published->result.gt, e.gt + first.differenceDb, 1e-5);
+    EXPECT_NEAR(e.judged.published->gt, e.gt + first.differenceDb, 1e-5);
 }
 
 TEST(Evaluate, RefusesWhatHasNoG_T) {
