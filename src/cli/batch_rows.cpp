@@ -78,6 +78,26 @@ std::string SomeNames(const std::vector<std::string>& names) {
     return text;
 }
 
+// The gt option each column sets as it stands, if any (the rest are read otherwise).
+constexpr auto kOptionOf = [] {
+    std::array<std::string GtOptions::*, kColumnCount> of{};
+    of[kSource] = &GtOptions::source;
+    of[kDelta] = &GtOptions::delta;
+    of[kAntenna] = &GtOptions::antenna;
+    of[kSize] = &GtOptions::size;
+    of[kElevation] = &GtOptions::elevation;
+    of[kFrequency] = &GtOptions::frequency;
+    of[kMoonFraction] = &GtOptions::moonFraction;
+    of[kBfPrime] = &GtOptions::bfPrime;
+    of[kBfCass] = &GtOptions::bfCass;
+    of[kYear] = &GtOptions::year;
+    of[kStation] = &GtOptions::station;
+    of[kAntennaId] = &GtOptions::antennaId;
+    of[kPolarization] = &GtOptions::polarization;
+    of[kTransmitter] = &GtOptions::transmitter;
+    return of;
+}();
+
 } // namespace
 
 BatchColumns BatchColumns::FromHeader(const std::vector<std::string_view>& header) {
@@ -97,6 +117,9 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string_view>& heade
                              "' twice");
         }
         columns.at_[column] = static_cast<int>(i);
+        if (std::string GtOptions::*const field = kOptionOf[column]) {
+            columns.optionCells_.emplace_back(i, field);
+        }
     }
     if (!unknown.empty()) {
         throw UsageError("batch: unknown column " + SomeNames(unknown) +
@@ -109,24 +132,20 @@ BatchColumns BatchColumns::FromHeader(const std::vector<std::string_view>& heade
 void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtOptions& defaults,
                            GtOptions& options) const {
     // Only the header's columns change from row to row; the rest keep their defaults.
-    const auto take = [&](Column c, std::string GtOptions::*field) {
-        if (at_[c] >= 0) {
-            const std::string_view cell = Cell(cells, c);
-            if (cell.empty()) {
-                options.*field = defaults.*field;
-            } else {
-                // Cleared and appended: assign takes the general replace path, several
-                // times slower for a short cell.
-                (options.*field).clear();
-                (options.*field).append(cell);
-            }
+    for (const auto& [at, field] : optionCells_) {
+        const std::string_view cell = at < cells.size() ? cells[at] : std::string_view();
+        if (cell.empty()) {
+            options.*field = defaults.*field;
+        } else {
+            // Cleared and appended: assign takes the general replace path, several times
+            // slower for a short cell.
+            (options.*field).clear();
+            (options.*field).append(cell);
         }
-    };
-    take(kSource, &GtOptions::source);
+    }
     if (options.source.empty()) {
         throw UsageError("source: missing (sun, moon or cass-a)");
     }
-    take(kDelta, &GtOptions::delta);
     if (options.delta.empty()) {
         throw UsageError("delta: missing");
     }
@@ -139,18 +158,6 @@ void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtO
                          suggested + "); several readings are separated by ';'");
     }
     std::replace(options.delta.begin(), options.delta.end(), ';', ',');
-    take(kAntenna, &GtOptions::antenna);
-    take(kSize, &GtOptions::size);
-    take(kElevation, &GtOptions::elevation);
-    take(kFrequency, &GtOptions::frequency);
-    take(kMoonFraction, &GtOptions::moonFraction);
-    take(kBfPrime, &GtOptions::bfPrime);
-    take(kBfCass, &GtOptions::bfCass);
-    take(kYear, &GtOptions::year);
-    take(kStation, &GtOptions::station);
-    take(kAntennaId, &GtOptions::antennaId);
-    take(kPolarization, &GtOptions::polarization);
-    take(kTransmitter, &GtOptions::transmitter);
     options.elevationGiven = !Cell(cells, kElevation).empty();
     options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
     options.site = defaults.site;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qlr::cli {
@@ -86,6 +87,8 @@ public:
 
 private:
     std::array<int, kColumnCount> at_{};
+    // The header's columns that are gt options as they stand: where, and which option.
+    std::vector<std::pair<std::size_t, std::string GtOptions::*>> optionCells_;
     std::size_t width_ = 0;
 };
 
