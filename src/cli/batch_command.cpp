@@ -192,7 +192,8 @@ int RunBatch(const BatchOptions& o) {
           std::pair{kStation, Read::kStation}}) {
         readTexts.entries[option].fixed = !columns.Has(column);
     }
-    std::string wrongReadings; // said without an exception: a campaign may have many
+    std::string wrongReadings;  // said without an exception: a campaign may have many
+    GtEvaluation rowEvaluation; // every row's in turn, in the same memory
     context.wrongReadings = &wrongReadings;
 
     std::size_t row = 0;
@@ -202,7 +203,7 @@ int RunBatch(const BatchOptions& o) {
             break; // the record may have been cut short by the interrupted read
         }
         ++row;
-        std::optional<GtEvaluation> evaluation;
+        GtEvaluation* evaluation = nullptr; // the row's, when it computed
         std::string rowError = error;
         if (rowError.empty() && cells.size() != columns.Width()) {
             rowError = "line " + std::to_string(reader.Line()) + ": " +
@@ -216,9 +217,9 @@ int RunBatch(const BatchOptions& o) {
                 measured = columns.Time(cells);
                 context.testTimeUtc = measured.value_or(runTime);
                 wrongReadings.clear();
-                evaluation.emplace(options, context);
-                if (!wrongReadings.empty()) {
-                    evaluation.reset();
+                if (rowEvaluation.Evaluate(options, context)) {
+                    evaluation = &rowEvaluation;
+                } else {
                     rowError = Printable(wrongReadings);
                 }
             } catch (const CliError& e) {
@@ -246,7 +247,7 @@ int RunBatch(const BatchOptions& o) {
                     AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
                 } catch (const UsageError& e) {
                     rowError = Printable(e.text);
-                    evaluation.reset();
+                    evaluation = nullptr;
                 }
             }
         }
@@ -258,7 +259,7 @@ int RunBatch(const BatchOptions& o) {
         out.number = row;
         out.id = columns.Cell(cells, kId);
         out.source = columns.Cell(cells, kSource);
-        out.evaluation = evaluation ? &*evaluation : nullptr;
+        out.evaluation = evaluation;
         out.error = rowError;
         out.fluxColumns = sharedFlux.has_value();
         if (jsonl) {

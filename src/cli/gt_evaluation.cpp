@@ -366,12 +366,15 @@ void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
 
 } // namespace
 
-GtEvaluation::GtEvaluation(const GtOptions& options, const EvaluationContext& context) {
+bool GtEvaluation::Evaluate(const GtOptions& options, const EvaluationContext& context) {
+    fluxFromFile = false;
+    evaluation.Clear();
     if (!ReadInput(options, context, fluxFromFile, evaluation.input)) {
-        return; // the readings' error is in the context's words
+        return false; // the readings' error is in the context's words
     }
-    Evaluate(evaluation);
+    qlr::Evaluate(evaluation);
     RequireComputed(options, *this);
+    return true;
 }
 
 GtEvaluation EvaluateGt(const GtOptions& o, const EvaluationContext& context) {

@@ -26,10 +26,14 @@ struct EvaluationContext;
 // The core's evaluation of the options, and where its flux came from.
 struct GtEvaluation {
     GtEvaluation() = default;
-    // Evaluates the options in place (an evaluation is large: a campaign builds each one
-    // where it stays); throws as EvaluateGt does, except as the context's wrongReadings
-    // says.
-    GtEvaluation(const GtOptions& options, const EvaluationContext& context);
+    // Evaluates the options in place (an evaluation is large); throws as EvaluateGt does,
+    // except as the context's wrongReadings says.
+    GtEvaluation(const GtOptions& options, const EvaluationContext& context) {
+        Evaluate(options, context);
+    }
+    // The same again in this one, in the memory of the last (a campaign's rows); false,
+    // with nothing evaluated, when the readings' error went to the context's wrongReadings.
+    bool Evaluate(const GtOptions& options, const EvaluationContext& context);
 
     bool fluxFromFile = false; // set while the evaluation below is built
     Evaluation evaluation;

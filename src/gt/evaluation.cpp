@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numeric>
 
 namespace qlr {
@@ -96,7 +97,8 @@ void Evaluate(Evaluation& e) {
     // published model's opinion is held where the judgement keeps it, with the first
     // reading's steps.
     e.result = Compute(setup, e);
-    std::vector<float> readings;
+    std::vector<float> readings = std::move(e.judged.budget.readings); // its memory, if any
+    readings.clear();
     std::optional<PublishedOpinion>& opinion = e.judged.published;
     opinion = PublishedSecondOpinion(setup, input.year, e.result);
     double publishedSum = opinion ? opinion->gt : 0.0; // in the order of the readings
@@ -188,6 +190,18 @@ void Evaluate(Evaluation& e) {
     for (std::string& warning : Warnings(weakest ? *weakest : setup, context)) {
         e.judged.warnings.push_back(std::move(warning));
     }
+}
+
+void Evaluation::Clear() {
+    std::vector<float> deltas = std::move(input.noiseDeltasDb);
+    std::vector<float> readings = std::move(judged.budget.readings);
+    // Built anew where it stands (an assignment from a new one moves every member: slower).
+    std::destroy_at(this);
+    std::construct_at(this);
+    deltas.clear();
+    readings.clear();
+    input.noiseDeltasDb = std::move(deltas);
+    judged.budget.readings = std::move(readings);
 }
 
 ComputationState StoredState(const Evaluation& e) {

@@ -76,6 +76,9 @@ struct Evaluation {
     Judged judged;
 
     bool Ok() const { return error == EvaluationError::kNone; }
+    // Back to as built by default, keeping the memory of the readings' lists: a campaign
+    // evaluates row after row in one evaluation without allocating them again.
+    void Clear();
 };
 
 Evaluation Evaluate(EvaluationInput input);

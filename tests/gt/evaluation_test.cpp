@@ -55,6 +55,37 @@ TEST(Evaluate, OneReadingIsTheComputationItself) {
     EXPECT_EQ(e.gt, 22.224609375f);
 }
 
+// A campaign evaluates row after row in one evaluation: each is as if evaluated alone,
+// whatever the one before left (several readings, warnings, a published model).
+TEST(Evaluate, AClearedEvaluationIsAsNew) {
+    EvaluationInput moon = Input(kSourceMoon, 0.3f);
+    moon.noiseDeltasDb = {0.3f, 0.35f, 0.4f};
+    moon.setup.m_elevation = 5;
+    EvaluationInput bad = Input(kSourceCassA, 0.0f);
+    const EvaluationInput rows[] = {moon, Input(kSourceSolar, 19.01f), bad,
+                                    Input(kSourceCassA, 0.6f), moon};
+    Evaluation reused;
+    for (const EvaluationInput& row : rows) {
+        const Evaluation alone = Evaluate(row);
+        reused.Clear();
+        reused.input = row;
+        Evaluate(reused);
+        EXPECT_EQ(reused.error, alone.error);
+        EXPECT_EQ(reused.gt, alone.gt);
+        EXPECT_EQ(reused.input.noiseDeltasDb, alone.input.noiseDeltasDb);
+        EXPECT_EQ(reused.result.steps.size(), alone.result.steps.size());
+        EXPECT_EQ(reused.fluxInterval, alone.fluxInterval);
+        EXPECT_EQ(reused.lowElevation, alone.lowElevation);
+        EXPECT_EQ(reused.judged.warnings, alone.judged.warnings);
+        EXPECT_EQ(reused.judged.budget.readings, alone.judged.budget.readings);
+        EXPECT_EQ(reused.judged.budget.expandedDb, alone.judged.budget.expandedDb);
+        ASSERT_EQ(reused.judged.published.has_value(), alone.judged.published.has_value());
+        if (alone.judged.published) {
+            EXPECT_EQ(reused.judged.published->gt, alone.judged.published->gt);
+        }
+    }
+}
+
 TEST(Evaluate, SeveralReadingsJudgeTheirMean) {
     EvaluationInput input = Input(kSourceCassA, 1.2f);
     input.noiseDeltasDb = {1.2f, 1.25f, 1.18f};
