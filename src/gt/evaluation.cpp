@@ -94,8 +94,7 @@ void Evaluate(Evaluation& e) {
     }
 
     // Each reading's G/T and its published counterpart; the figure is their mean. The
-    // published model's opinion is held where the judgement keeps it, with the first
-    // reading's steps.
+    // published model's opinion is held where the judgement keeps it.
     e.result = Compute(setup, e);
     std::vector<float> readings = std::move(e.judged.budget.readings); // its memory, if any
     readings.clear();
