@@ -1,6 +1,7 @@
 #include "main_frame.h"
 
 #include "form/qlr_view.h"
+#include "platform/text_width.h"
 #include "shell_strings.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <cmath>
 
 namespace qlr {
 namespace {
@@ -116,11 +118,13 @@ void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("statusbar_59393"));
     const char* texts[] = {shell::kIndicatorCaps, shell::kIndicatorNum, shell::kIndicatorScroll};
+    const int paneWidth =
+        static_cast<int>(std::ceil(platform::TextWidths(bar->font()).Line(u"SCRL"))) + 8;
     for (std::size_t i = 0; i < m_indicators.size(); ++i) {
         auto* pane = new QLabel(bar);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
-        pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(QLatin1String("SCRL")) + 8);
+        pane->setMinimumWidth(paneWidth);
         pane->setProperty("indicator", QString::fromLatin1(texts[i]));
         bar->addPermanentWidget(pane);
         m_indicators[i] = pane;

@@ -1,6 +1,7 @@
 #include "dialog.h"
 
 #include "digits_only.h"
+#include "text_width.h"
 #include "up_down.h"
 #include "wzd_bitmap.h"
 
@@ -19,11 +20,15 @@
 namespace qlr::platform {
 
 DialogUnits::DialogUnits(const QFont& font) {
-    const QFontMetricsF metrics(font);
+    TextWidths widths(font);
+    *this = DialogUnits(widths, font);
+}
+
+DialogUnits::DialogUnits(TextWidths& widths, const QFont& font) {
     // The average width over the alphabet, as the desktop platform measures it.
-    const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    baseX_ = metrics.horizontalAdvance(alphabet) / alphabet.size();
-    baseY_ = metrics.height();
+    constexpr QStringView alphabet = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    baseX_ = widths.Line(alphabet) / static_cast<double>(alphabet.size());
+    baseY_ = QFontMetricsF(font).height();
 }
 
 QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
@@ -43,7 +48,8 @@ QString Dialog::ObjectName(int id) {
 }
 
 void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Factory& custom) {
-    const DialogUnits units(host->font());
+    TextWidths widths(host->font());
+    const DialogUnits units(widths, host->font());
     pixelSize_ = units.ToPixels(dialogTemplate.width, dialogTemplate.height);
     host->setMinimumSize(pixelSize_);
 
@@ -104,6 +110,9 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
             }
             case ControlKind::ListBox: {
                 auto* list = new QListWidget(host);
+                // Rows of one line of text each, as in a standard list box: measuring one
+                // row measures them all.
+                list->setUniformItemSizes(true);
                 list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
                 widget = list;
                 break;
@@ -159,9 +168,14 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
                 widget->setGeometry(edit.right() + 1, edit.top(), arrows, edit.height());
             }
         }
-        if (spec.kind == ControlKind::Label && widget->sizeHint().width() > widget->width()) {
+        if (spec.kind == ControlKind::Label) {
             // The desktop's font may be wider than the one the template was drawn for.
-            widget->resize(widget->sizeHint().width(), widget->height());
+            const QMargins margins = widget->contentsMargins();
+            const int needed =
+                static_cast<int>(std::ceil(widths.Widest(text))) + margins.left() + margins.right();
+            if (needed > widget->width()) {
+                widget->resize(needed, widget->height());
+            }
         }
         if (spec.flags & flags::kDigits) {
             widget->installEventFilter(new DigitsOnlyFilter(widget));

@@ -18,11 +18,15 @@ class QWidget;
 
 namespace qlr::platform {
 
+class TextWidths;
+
 // One horizontal dialog unit is a quarter of the font's average character width, one
 // vertical unit an eighth of its height.
 class DialogUnits {
 public:
     explicit DialogUnits(const QFont& font);
+    // Measured with widths of the same font, which keep what they measured.
+    DialogUnits(TextWidths& widths, const QFont& font);
     QRect ToPixels(int x, int y, int width, int height) const;
     QSize ToPixels(int width, int height) const;
     double BaseX() const { return baseX_; }
