@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
+#include <QResource>
 #include <QtEndian>
 #include <cstring>
 
@@ -16,9 +17,9 @@ constexpr quint32 kMaxInfoHeaderSize = 124; // the largest header the format has
 constexpr qint32 kMaxSide = 16384;
 constexpr QRgb kLightGrey = 0xC0C0C0;
 
-template <class T> T Read(const QByteArray& data, qsizetype offset) {
+template <class T> T Read(QByteArrayView data, qsizetype offset) {
     T value;
-    std::memcpy(&value, data.constData() + offset, sizeof value);
+    std::memcpy(&value, data.data() + offset, sizeof value);
     return qFromLittleEndian(value);
 }
 
@@ -33,6 +34,13 @@ bool CWzdBitmap::LoadBitmap(int resource, bool replaceLightGrey) {
 }
 
 bool CWzdBitmap::LoadBitmapFile(const QString& path, bool replaceLightGrey) {
+    if (path.startsWith(u':')) {
+        // A compiled-in picture is read where it lies (stored uncompressed), not copied.
+        const QResource resource(path);
+        if (resource.isValid()) {
+            return LoadDib(resource.uncompressedData(), replaceLightGrey);
+        }
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         Clear();
@@ -50,10 +58,10 @@ void CWzdBitmap::Clear() {
 
 bool CWzdBitmap::LoadDib(const QByteArray& stored, bool replaceLightGrey) {
     Clear();
-    // Work on a copy: the resource itself is never changed.
-    QByteArray data = stored;
+    // Only read: the resource itself is never changed.
+    QByteArrayView data(stored);
     if (data.startsWith("BM")) {
-        data.remove(0, kFileHeaderSize);
+        data = data.size() > kFileHeaderSize ? data.sliced(kFileHeaderSize) : QByteArrayView();
     }
     if (data.size() < kMinInfoHeaderSize) {
         return false;
@@ -87,8 +95,7 @@ bool CWzdBitmap::LoadDib(const QByteArray& stored, bool replaceLightGrey) {
     if (colours) {
         const QRgb buttonFace = QApplication::palette().color(QPalette::Button).rgb();
         for (quint32 i = 0; i < colours; ++i) {
-            const auto* entry =
-                reinterpret_cast<const uchar*>(data.constData() + tableOffset + 4 * i);
+            const auto* entry = reinterpret_cast<const uchar*>(data.data() + tableOffset + 4 * i);
             QRgb rgb = qRgb(entry[2], entry[1], entry[0]); // stored blue, green, red
             if (replaceLightGrey && (rgb & 0xFFFFFF) == kLightGrey) {
                 rgb = buttonFace;
@@ -97,16 +104,27 @@ bool CWzdBitmap::LoadDib(const QByteArray& stored, bool replaceLightGrey) {
         }
     }
 
-    // Qt's own reader decodes the pixels; it wants a file header that says where they are.
-    QByteArray file(kFileHeaderSize, '\0');
-    file[0] = 'B';
-    file[1] = 'M';
-    qToLittleEndian(static_cast<quint32>(kFileHeaderSize + data.size()), file.data() + 2);
-    qToLittleEndian(static_cast<quint32>(kFileHeaderSize + bitsOffset), file.data() + 10);
     QImage image;
-    if (!image.loadFromData(file + data, "BMP") || image.width() != width ||
-        image.height() != rows) {
-        return false;
+    if (bitCount == 24) {
+        // Rows of blue, green and red bytes: an image format of Qt's own once the bytes of
+        // each pixel are swapped, converted as they lie with no reader (the pictures of the
+        // main form are of this kind). Qt converts red-green-blue bytes the fastest.
+        const QImage asStored(reinterpret_cast<const uchar*>(data.data() + bitsOffset), width,
+                              static_cast<int>(rows), stride, QImage::Format_RGB888);
+        // Stored bottom row first unless the height is negative.
+        QImage copy = height > 0 ? asStored.mirrored() : asStored.copy();
+        image = std::move(copy).rgbSwapped().convertToFormat(QImage::Format_RGB32);
+    } else {
+        // Qt's reader decodes the pixels; it wants a file header that says where they are.
+        QByteArray file(kFileHeaderSize, '\0');
+        file[0] = 'B';
+        file[1] = 'M';
+        qToLittleEndian(static_cast<quint32>(kFileHeaderSize + data.size()), file.data() + 2);
+        qToLittleEndian(static_cast<quint32>(kFileHeaderSize + bitsOffset), file.data() + 10);
+        file.append(data);
+        if (!image.loadFromData(file, "BMP") || image.width() != width || image.height() != rows) {
+            return false;
+        }
     }
     if (bitCount <= 8) {
         // The table with light grey replaced, and no index beyond it (it would be drawn

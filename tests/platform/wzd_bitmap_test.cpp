@@ -154,6 +154,38 @@ TEST_F(BitmapTest, DirectColourPicturesWithAColourCountKeepTheirPixels) {
     }
 }
 
+TEST_F(BitmapTest, TrueColourPicturesKeepTheirRowOrderAndColours) {
+    // 2 x 2: first stored row blue and green, second red and white.
+    QByteArray dib = RedDirectDib(24, 0);
+    const int bits = 40;
+    const char rowsAsStored[2][8] = {{'\xFF', 0, 0, 0, '\xFF', 0},
+                                     {0, 0, '\xFF', '\xFF', '\xFF', '\xFF'}};
+    for (int row = 0; row < 2; ++row) {
+        dib.replace(bits + 8 * row, 8, QByteArray(rowsAsStored[row], 8));
+    }
+    for (const bool topDown : {false, true}) {
+        Put32(dib, 8, topDown ? quint32(-2) : 2u);
+        CWzdBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadDib(dib, true)) << topDown;
+        const QImage& image = bitmap.Image();
+        const int first = topDown ? 0 : 1; // where the first stored row is drawn
+        EXPECT_EQ(image.pixel(0, first), qRgb(0, 0, 255)) << topDown;
+        EXPECT_EQ(image.pixel(1, first), qRgb(0, 255, 0)) << topDown;
+        EXPECT_EQ(image.pixel(0, 1 - first), qRgb(255, 0, 0)) << topDown;
+        EXPECT_EQ(image.pixel(1, 1 - first), qRgb(255, 255, 255)) << topDown;
+    }
+}
+
+TEST_F(BitmapTest, CompiledInPicturesMatchQtsOwnReading) {
+    for (const int resource : {141, 143}) {
+        CWzdBitmap bitmap;
+        ASSERT_TRUE(bitmap.LoadBitmap(resource, false));
+        const QImage reference(CWzdBitmap::ResourcePath(resource), "BMP");
+        ASSERT_FALSE(reference.isNull());
+        EXPECT_EQ(bitmap.Image(), reference.convertToFormat(QImage::Format_RGB32)) << resource;
+    }
+}
+
 TEST_F(BitmapTest, AbsurdHeadersAreRefused) {
     struct Row {
         const char* what;
