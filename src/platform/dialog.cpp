@@ -200,6 +200,12 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
 }
 
 void Dialog::SetAccessibleNames(std::span<const std::pair<int, const char*>> names) {
+    std::map<const QWidget*, UpDownControl*> spinOf; // by buddy
+    for (const auto& [id, control] : controls_) {
+        if (auto* spin = qobject_cast<UpDownControl*>(control); spin && spin->Buddy()) {
+            spinOf[spin->Buddy()] = spin;
+        }
+    }
     for (const auto& [id, name] : names) {
         QWidget* widget = Control(id);
         if (!widget) {
@@ -207,11 +213,8 @@ void Dialog::SetAccessibleNames(std::span<const std::pair<int, const char*>> nam
         }
         const QString text = QString::fromUtf8(name);
         widget->setAccessibleName(text);
-        for (const auto& [otherId, other] : controls_) {
-            auto* spin = qobject_cast<UpDownControl*>(other);
-            if (spin && spin->Buddy() == widget) {
-                spin->setAccessibleName(text + QStringLiteral(" spin"));
-            }
+        if (const auto spin = spinOf.find(widget); spin != spinOf.end()) {
+            spin->second->setAccessibleName(text + QStringLiteral(" spin"));
         }
     }
 }
