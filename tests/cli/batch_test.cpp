@@ -287,6 +287,7 @@ TEST_F(Batch, ReportSummaryReadsACampaignOfAnySize) {
     EXPECT_EQ(json["skipped"], 0);
     EXPECT_EQ(o.out.back(), '\n');
     const Outcome text = RunCli("report-summary '" + report + "'");
+    ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(Lines(text.out).size(), 2000u);
     EXPECT_NE(text.out.find("\tTroms\xC3\xB8-2\t"), std::string::npos);
 }
@@ -459,7 +460,7 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
         const Outcome o = RunCli(
             "batch " + Write("c.csv", std::string("source,delta,time\nmoon,") + row.cells + "\n"));
         const std::vector<std::string> lines = Lines(o.out);
-        ASSERT_EQ(lines.size(), 2u) << row.cells << o.err;
+        ASSERT_EQ(lines.size(), 2u) << row.cells << ": status " << o.status << ", " << o.err;
         const std::string error = lines[1].substr(lines[1].rfind(',') + 1);
         if (*row.error) {
             EXPECT_NE(lines[1].find(row.error), std::string::npos) << lines[1];
@@ -478,7 +479,7 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
         RunCli("batch " + Write("zero-byte.csv", std::string("source,delta\nmo\0on,1\n", 22)));
     EXPECT_NE(nul.out.find("--source: 'mo\\x00on' is not one of sun, moon, cass-a"),
               std::string::npos)
-        << nul.out;
+        << "status " << nul.status << ": " << nul.out << nul.err;
 
     // Every report name is checked as gt checks it.
     const Outcome evil = RunCli("batch " + Write("r.csv", "source,delta\nmoon,1\n") +

@@ -34,7 +34,7 @@ inline std::string CliCommand() {
     return other && *other ? other : QLR_CLI;
 }
 
-inline Outcome RunCli(const std::string& args, const std::string& environment = "") {
+inline Outcome RunCliOnce(const std::string& args, const std::string& environment) {
     const auto errFile = std::filesystem::temp_directory_path() /
                          ("qlr_cli_err_" + std::to_string(::getpid()) + ".txt");
     const std::string command =
@@ -54,6 +54,21 @@ inline Outcome RunCli(const std::string& args, const std::string& environment = 
     outcome.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     outcome.err = Slurp(errFile);
     std::filesystem::remove(errFile);
+    return outcome;
+}
+
+inline Outcome RunCli(const std::string& args, const std::string& environment = "") {
+    Outcome outcome = RunCliOnce(args, environment);
+    // quillary-cli never fails without saying why. Under Wine, about one run in a thousand
+    // ends with status 1 before the program starts, with nothing on standard output and
+    // nothing or Wine's own complaint on standard error ("wine client error: ...
+    // Connection reset by peer"), whatever the command; such a run is Wine's, and is run
+    // again (once). The Linux run of the same tests never repeats one.
+    if (std::getenv("QLR_CLI_COMMAND") && outcome.status == 1 && outcome.out.empty() &&
+        (outcome.err.empty() || outcome.err.starts_with("wine client error"))) {
+        std::fprintf(stderr, "note: a silent run under Wine was run again: %s\n", args.c_str());
+        outcome = RunCliOnce(args, environment);
+    }
     return outcome;
 }
 
