@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-qlr_install_missing hyperfine xvfb xauth
+qlr_install_missing hyperfine xvfb
 qlr_build build -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON
 
 build/bench/qlr_bench --benchmark_min_time=0.2
@@ -17,4 +17,4 @@ build/bench/qlr_batch_bench build/quillary-cli 1000000
 build/bench/qlr_batch_bench /usr/bin/true 10 >/dev/null # warm the file cache helper
 
 # The desktop program's start against a bare Qt window (CPU time at the first expose).
-bench/start_bench.sh build 100
+bench/start_bench.sh build 60
