@@ -1,5 +1,5 @@
 // The solar radio data reader and the choice of a day's flux on any bytes: never a read
-// outside the text, and what it returns holds together.
+// outside the text, what it returns holds together, and written back it reads the same.
 
 #include "flux/flux_choice.h"
 #include "flux/radio_data.h"
@@ -29,6 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const qlr::RadioData& radio = *parse.data;
     Require(!radio.columns.empty(), "a file that reads has columns");
+    const qlr::RadioParse again = qlr::ParseRadioData(qlr::RadioDataText(radio));
+    Require(again.data && again.data->columns.size() == radio.columns.size() &&
+                again.data->days.size() == radio.days.size(),
+            "written back, it reads again");
+    for (std::size_t d = 0; d < radio.days.size(); ++d) {
+        Require(again.data->days[d].dayNumber == radio.days[d].dayNumber &&
+                    again.data->days[d].values == radio.days[d].values,
+                "written back, every value reads the same");
+    }
     for (std::size_t d = 0; d < radio.days.size(); ++d) {
         const qlr::RadioDay& day = radio.days[d];
         Require(day.values.size() == radio.columns.size(), "a value list per column");

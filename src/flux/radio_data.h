@@ -16,6 +16,9 @@
 
 namespace qlr {
 
+inline constexpr std::int32_t kRadioNoData = -1;    // NOAA's "Missing Data"
+inline constexpr std::int32_t kRadioMaxSfu = 99999; // the widest number the columns hold
+
 // One observatory column, as the two heading lines name it.
 struct RadioColumn {
     std::string name;                 // "San Vito"
@@ -41,11 +44,19 @@ struct RadioParse {
     std::string error; // why not, with the line number
 };
 
+// Headings with or without "#"; several issues in one text are each read under their own
+// headings and merged. Refused with the line: a cut last line or last day, a day or a
+// frequency given twice in one issue, a value outside -1..99999.
 RadioParse ParseRadioData(std::string_view text);
 
 // Several issues of the product into one: for each day the newest issue's block wins
-// (later issues fill in observatories that reported late). Columns must agree.
+// (later issues fill in observatories that reported late). Columns are matched by name and
+// time; the newest issue's order is kept.
 std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues);
+
+// The data in NOAA's published layout (the six frequencies this program reads), such that
+// reading it back gives the same data.
+std::string RadioDataText(const RadioData& data);
 
 // The UTC time (seconds since 1970) of a column's observation on a day.
 std::int64_t ObservedUtc(const RadioData& data, const RadioDay& day, int column);

@@ -38,6 +38,31 @@ constexpr std::int64_t Day(int y, unsigned m, unsigned d) {
 
 const std::string kSeven = ReadFixture("7day_rad-2026-12-16.txt");
 const std::string kCurrent = ReadFixture("curind-2025-12-19.txt");
+// NOAA's layout as published: headings without "#", Palehua before Penticton's 2300 UTC.
+const std::string kPublished = ReadFixture("7day_rad-published-layout.txt");
+
+std::string Crlf(const std::string& text) {
+    std::string crlf;
+    for (const char c : text) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return crlf;
+}
+
+// The published file's days, repeated into 45 days of the same layout.
+std::string FortyFiveDays() {
+    const std::size_t first = kPublished.find("\n\n2026 Dec 10");
+    const std::string head = Replaced(kPublished.substr(0, first), "7day_rad", "45day_rad");
+    const std::string block = kPublished.substr(first, kPublished.find("\n\n2026 Dec 11") - first);
+    std::string text = head;
+    for (std::int64_t d = Day(2026, 11, 2); d <= Day(2026, 12, 16); ++d) {
+        const std::string day = DayText(d); // 2026-11-02
+        text += Replaced(block, "2026 Dec 10",
+                         "2026 " + std::string(day.substr(5, 2) == "11" ? "Nov" : "Dec") + " " +
+                             day.substr(8, 2));
+    }
+    return text + "\n";
+}
 
 TEST(FluxProduct, EachFileIsRecognisedByItsProductLine) {
     const struct {
@@ -103,9 +128,7 @@ TEST(RadioData, ToleratesWhatRealFilesDo) {
         {"trailing blanks", Replaced(kSeven, " 572\n", " 572   \t\n"), 7},
         {"other words over the frequency column",
          Replaced(Replaced(kSeven, "#  Freq  ", "#  Frequency  "), "#   MHz   ", "#   UTC   "), 7},
-        {"the last block missing", kSeven.substr(0, kSeven.find("\n\n\n2026 Dec 15")), 6},
-        {"a date without rows at the end",
-         kSeven.substr(0, kSeven.find("   245", kSeven.find("2026 Dec 15"))), 7},
+        {"the last block missing", kSeven.substr(0, kSeven.find("\n\n2026 Dec 15")), 6},
     };
     for (const auto& row : rows) {
         const RadioParse parse = Parse(row.text);
@@ -114,13 +137,67 @@ TEST(RadioData, ToleratesWhatRealFilesDo) {
         EXPECT_EQ(parse.data->days.front().values[1][0], 76) << row.what;
     }
     // The whole text turned into CRLF reads the same.
-    std::string crlf;
-    for (const char c : kSeven) {
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    }
-    const RadioParse parse = Parse(crlf);
+    const RadioParse parse = Parse(Crlf(kSeven));
     ASSERT_TRUE(parse.data) << parse.error;
     EXPECT_EQ(parse.data->days.back().values[0], Parse(kSeven).data->days.back().values[0]);
+}
+
+TEST(RadioData, ReadsTheLayoutAsPublished) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::size_t days;
+    } files[] = {
+        {"7 days, LF", kPublished, 7},
+        {"7 days, CRLF", Crlf(kPublished), 7},
+        {"45 days, LF", FortyFiveDays(), 45},
+        {"45 days, CRLF", Crlf(FortyFiveDays()), 45},
+    };
+    for (const auto& file : files) {
+        const RadioParse parse = Parse(file.text);
+        ASSERT_TRUE(parse.data) << file.what << ": " << parse.error;
+        const RadioData& data = *parse.data;
+        EXPECT_EQ(data.issued, "0202 UTC 16 Dec 2026") << file.what;
+        ASSERT_EQ(data.days.size(), file.days) << file.what;
+        EXPECT_EQ(data.days.back().dayNumber, Day(2026, 12, 16)) << file.what;
+        ASSERT_EQ(data.columns.size(), 7u) << file.what;
+        // The published order: Learmonth 0500, San Vito 1200, Sag Hill 1700, Penticton
+        // 1700 and 2000, Palehua 2300, Penticton 2300.
+        const std::pair<std::int32_t, std::int32_t> order[] = {
+            {kStationLearmonth, 5 * 60},  {kStationSanVito, 12 * 60},   {kStationSagHill, 17 * 60},
+            {kStationPenticton, 17 * 60}, {kStationPenticton, 20 * 60}, {kStationPalehua, 23 * 60},
+            {kStationPenticton, 23 * 60}};
+        for (std::size_t c = 0; c < 7; ++c) {
+            EXPECT_EQ(data.columns[c].station, order[c].first) << file.what << " column " << c;
+            EXPECT_EQ(data.columns[c].observedMinutes, order[c].second) << file.what << " " << c;
+        }
+    }
+    const RadioData data = *Parse(kPublished).data;
+    const RadioDay& dec16 = data.days.back();
+    const std::array<std::int32_t, kFluxCount> palehua = {103, 136, -1, 165, -1, 595};
+    EXPECT_EQ(dec16.values[5], palehua);
+    const std::array<std::int32_t, kFluxCount> penticton2300 = {-1, -1, 123, -1, -1, -1};
+    EXPECT_EQ(dec16.values[6], penticton2300);
+    EXPECT_EQ(data.days.front().values[2][4], 1975); // four digits, right-aligned
+}
+
+TEST(RadioData, WrittenBackReadsTheSame) {
+    for (const std::string& text : {kSeven, kPublished, FortyFiveDays()}) {
+        const RadioData data = *Parse(text).data;
+        const RadioParse again = Parse(RadioDataText(data));
+        ASSERT_TRUE(again.data) << again.error;
+        EXPECT_EQ(again.data->issued, data.issued);
+        ASSERT_EQ(again.data->columns.size(), data.columns.size());
+        for (std::size_t c = 0; c < data.columns.size(); ++c) {
+            EXPECT_EQ(again.data->columns[c].name, data.columns[c].name);
+            EXPECT_EQ(again.data->columns[c].observedMinutes, data.columns[c].observedMinutes);
+        }
+        ASSERT_EQ(again.data->days.size(), data.days.size());
+        for (std::size_t d = 0; d < data.days.size(); ++d) {
+            EXPECT_EQ(again.data->days[d].dayNumber, data.days[d].dayNumber);
+            EXPECT_EQ(again.data->days[d].values, data.days[d].values);
+        }
+    }
 }
 
 TEST(RadioData, RefusesRatherThanGuesses) {
@@ -143,6 +220,25 @@ TEST(RadioData, RefusesRatherThanGuesses) {
         {"a bad date", Replaced(kSeven, "2026 Dec 09", "2026 Dec 32"), "not a date"},
         {"a value that is not a number", Replaced(kSeven, "   93        93", "   93        9x"),
          "not a date or a row"},
+        // A download cut inside its last number: "595" read as "59".
+        {"a cut last line", kPublished.substr(0, kPublished.size() - 2),
+         "line 96: the last line has no line end"},
+        {"a last day with fewer rows than the first",
+         kPublished.substr(0, kPublished.find(" 15400", kPublished.find("2026 Dec 16"))),
+         "line 95: the last day, 2026-12-16, has 8 rows where the first has 9"},
+        {"a date without rows at the end",
+         kPublished.substr(0, kPublished.find("   245", kPublished.find("2026 Dec 16"))),
+         "the last day, 2026-12-16, has 0 rows"},
+        {"a day given twice", Replaced(kPublished, "2026 Dec 12", "2026 Dec 11"),
+         "line 39: 2026-12-11 is given twice"},
+        {"a frequency given twice in a day",
+         Replaced(kPublished, "  1415      100        95", "  2695      100        95"),
+         "line 44: 2695 MHz is given twice on 2026-12-12"},
+        {"a value below -1", Replaced(kPublished, "   148       173", "    -5       173"),
+         "line 22: a value out of range (-1 for no data, else 0 to 99999): -5"},
+        {"-999", Replaced(kPublished, "   148       173", "  -999       173"), "-999"},
+        {"a value above 99999", Replaced(kPublished, "   148       173", "2147483647  173"),
+         "2147483647"},
     };
     for (const auto& row : rows) {
         const RadioParse parse = Parse(row.text);
@@ -151,6 +247,29 @@ TEST(RadioData, RefusesRatherThanGuesses) {
             << row.what << ": " << parse.error;
         EXPECT_EQ(parse.error.find('\n'), std::string::npos) << parse.error;
     }
+}
+
+TEST(RadioData, EachIssueReadsUnderItsOwnHeadings) {
+    // The older issue (Dec 9..15) first, then the published one with another column order.
+    const std::string two =
+        kSeven + Replaced(kPublished, "0202 UTC 16 Dec 2026", "0202 UTC 17 Dec 2026");
+    const RadioParse parse = Parse(two);
+    ASSERT_TRUE(parse.data) << parse.error;
+    const RadioData& data = *parse.data;
+    EXPECT_EQ(data.issued, "0202 UTC 17 Dec 2026");
+    ASSERT_EQ(data.days.size(), 8u); // Dec 9 from the older issue
+    ASSERT_EQ(data.columns.size(), 7u);
+    EXPECT_EQ(data.columns[5].station, kStationPalehua); // the newest issue's order
+    // Dec 9, Palehua: the older file's last column.
+    EXPECT_EQ(data.days.front().values[5][0], Parse(kSeven).data->days.front().values[6][0]);
+    EXPECT_EQ(data.days.front().values[6][2], Parse(kSeven).data->days.front().values[5][2]);
+    // Dec 10 from the newer issue: Palehua 1415 = 100.
+    EXPECT_EQ(data.days[1].values[5][0], 100);
+    // An issue that is cut is refused even when another follows.
+    EXPECT_FALSE(
+        Parse(kPublished.substr(0, kPublished.find(" 15400", kPublished.find("2026 Dec 16"))) +
+              kSeven)
+            .data);
 }
 
 TEST(RadioData, TheNewestIssueWinsForADay) {
