@@ -118,9 +118,10 @@ void CRecentFluxDlg::ShowData(std::optional<RadioData> data, std::string text,
     // Newest day first: the one a test of today or yesterday wants.
     for (auto day = m_data->days.rbegin(); day != m_data->days.rend(); ++day) {
         m_day->addItem(Text(DayText(day->dayNumber)), QVariant::fromValue(day->dayNumber));
-        for (std::int32_t s = 0; s < kStationCount; ++s) {
-            const int column = StationColumn(*m_data, s);
-            if (column < 0) {
+        // Every column is an observation: Penticton's three each on a row.
+        for (int column = 0; column < static_cast<int>(m_data->columns.size()); ++column) {
+            const std::int32_t s = m_data->columns[static_cast<std::size_t>(column)].station;
+            if (s < 0) {
                 continue;
             }
             const int row = m_table->rowCount();
@@ -144,6 +145,7 @@ void CRecentFluxDlg::ShowData(std::optional<RadioData> data, std::string text,
             }
         }
     }
+    m_day->addItem(QString::fromLatin1(kAnyDay));
 }
 
 void CRecentFluxDlg::OnRowSelected() {
@@ -174,7 +176,9 @@ void CRecentFluxDlg::OnUse() {
     if (!m_data || m_day->currentIndex() < 0) {
         return;
     }
-    const std::int64_t day = m_day->currentData().toLongLong();
+    const std::optional<std::int64_t> day = m_day->currentData().isValid()
+                                                ? std::optional(m_day->currentData().toLongLong())
+                                                : std::nullopt;
     const std::int32_t station = m_observatory->currentData().toInt();
     const FluxChoice choice =
         ChooseRadioFlux(*m_data, day, station, m_clock.NowUtcSeconds(), m_frequencyMHz());

@@ -28,6 +28,8 @@ class MessageBoxService;
 
 inline constexpr char kRecentFluxTitle[] = "Solar flux of recent days";
 inline constexpr char kNearestToNow[] = "Nearest to now";
+// The day choice that lets "Nearest to now" search every day (the evening before too).
+inline constexpr char kAnyDay[] = "Any day";
 
 class CRecentFluxDlg : public QDialog {
     Q_OBJECT

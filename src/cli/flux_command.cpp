@@ -47,9 +47,10 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
     text += '\n';
     for (const RadioDay& day : data.days) {
         nlohmann::ordered_json stations = nlohmann::ordered_json::array();
-        for (std::int32_t s = 0; s < kStationCount; ++s) {
-            const int column = StationColumn(data, s);
-            if (column < 0 || (onlyStation && *onlyStation != s)) {
+        // Every column is an observation: Penticton's three each on a line.
+        for (int column = 0; column < static_cast<int>(data.columns.size()); ++column) {
+            const std::int32_t s = data.columns[static_cast<std::size_t>(column)].station;
+            if (s < 0 || (onlyStation && *onlyStation != s)) {
                 continue;
             }
             const std::int64_t observed = ObservedUtc(data, day, column);
@@ -90,8 +91,15 @@ int RunFlux(const FluxOptions& o) {
         throw UsageError("--day: " + o.file +
                          " is a current-indices file, which holds one day only");
     }
-    const FluxChoice choice =
-        ChooseFluxFrom(file, day, station, 0, kFluxFrequenciesMHz.front(), "--day");
+    FluxChoice choice;
+    if (day) {
+        choice = ChooseRadioDayValues(*file.radio, *day, station);
+        if (!choice.error.empty()) {
+            throw UsageError("--day: " + o.file + ": " + choice.error);
+        }
+    } else {
+        choice = ChooseFluxFrom(file, day, station, 0, kFluxFrequenciesMHz.front(), "--day");
+    }
     const std::string timeStamp =
         day ? choice.fluxFileTime : ParseFluxFile(file.text, station).timeStamp;
 

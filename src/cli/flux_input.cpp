@@ -59,7 +59,9 @@ FluxChoice ChooseFluxFrom(const FluxInput& file, std::optional<std::int64_t> day
     FluxChoice choice = ChooseRadioFlux(*file.radio, day, station, testTimeUtc, frequencyMHz);
     if (!choice.error.empty()) {
         throw UsageError(std::string(option) + ": " + file.name + ": " + choice.error +
-                         (day ? "" : ": choose a day with --flux-day or give the test's --time"));
+                         (choice.dayMissing && !day
+                              ? ": choose a day with --flux-day or give the test's --time"
+                              : ""));
     }
     return choice;
 }
@@ -76,6 +78,7 @@ nlohmann::ordered_json FluxSourceJson(const Evaluation& e) {
     if (source.observedUtc) {
         out["observed_utc"] = UtcMinuteText(*source.observedUtc);
     }
+    out["pair_mhz"] = {e.fluxPair.lowMHz, e.fluxPair.highMHz};
     out["age_h"] = e.fluxAgeHours ? DoubleJson(*e.fluxAgeHours) : nlohmann::ordered_json();
     return out;
 }

@@ -83,7 +83,7 @@ int RunGt(const GtOptions& o) {
         out["gt_display"] = ShowDecimal(e.gt);
         out["beam_factor"] = FloatJson(result.beamFactor);
         if (source == kSourceSolar) {
-            const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+            const FluxInterval& pair = e.fluxPair;
             out["flux_interval"] = e.fluxInterval;
             out["flux_sfu"] = {{"low_mhz", pair.lowMHz},
                                {"low", e.fluxLowSfu},
@@ -121,9 +121,10 @@ int RunGt(const GtOptions& o) {
     text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
     if (source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
-        text << FormatC("Flux interval = %d (%d and %d MHz)\n", e.fluxInterval, pair.lowMHz,
-                        pair.highMHz);
+        const FluxInterval interval = FluxIntervalPair(e.fluxInterval);
+        const FluxInterval& pair = e.fluxPair;
+        text << FormatC("Flux interval = %d (%d and %d MHz)\n", e.fluxInterval, interval.lowMHz,
+                        interval.highMHz);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz, e.fluxLowSfu);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz, e.fluxHighSfu);
         if (fromFile) {

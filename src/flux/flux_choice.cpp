@@ -5,6 +5,7 @@
 #include "gt/flux_interval.h"
 #include "gt/judgement.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace qlr {
@@ -38,65 +39,188 @@ std::array<FluxEntry, kFluxCount> RadioEntries(const RadioData&, const RadioDay&
     return entries;
 }
 
-FluxChoice ChooseRadioFlux(const RadioData& data, std::optional<std::int64_t> dayNumber,
-                           std::int32_t station, std::int64_t testTimeUtc,
-                           std::int32_t frequencyMHz) {
+namespace {
+
+// Each observatory's local noon in UTC, as NOAA's columns time it.
+constexpr std::array<std::int32_t, kStationCount> kLocalNoonUtcMinutes = {5 * 60, 12 * 60, 17 * 60,
+                                                                          20 * 60, 23 * 60};
+
+std::array<std::int32_t, kFluxCount> Values(const RadioDay& day, int column) {
+    return day.values[static_cast<std::size_t>(column)];
+}
+
+struct Observation {
+    const RadioDay* day = nullptr;
+    int column = -1;
+    std::int64_t distance = 0; // seconds from the time sought
+    std::int32_t station = -1;
+    std::int64_t observedUtc = 0;
+
+    // Nearer first; ties in the order of the stations, then the earlier.
+    bool Before(const Observation& other) const {
+        if (distance != other.distance) {
+            return distance < other.distance;
+        }
+        if (station != other.station) {
+            return station < other.station;
+        }
+        return observedUtc < other.observedUtc;
+    }
+};
+
+// The observation nearest `utc` among the days given, of one station or any (kNearestStation),
+// that `qualifies`.
+template <class Qualifies>
+std::optional<Observation> Nearest(const RadioData& data, const std::vector<const RadioDay*>& days,
+                                   std::int32_t station, std::int64_t utc, Qualifies qualifies) {
+    std::optional<Observation> best;
+    for (const RadioDay* day : days) {
+        for (std::size_t c = 0; c < data.columns.size(); ++c) {
+            const std::int32_t s = data.columns[c].station;
+            if (s < 0 || (station != kNearestStation && s != station) ||
+                !qualifies(Values(*day, static_cast<int>(c)))) {
+                continue;
+            }
+            Observation o;
+            o.day = day;
+            o.column = static_cast<int>(c);
+            o.station = s;
+            o.observedUtc = ObservedUtc(data, *day, o.column);
+            o.distance = std::llabs(o.observedUtc - utc);
+            if (!best || o.Before(*best)) {
+                best = o;
+            }
+        }
+    }
+    return best;
+}
+
+std::string ReportedFrequencies(const std::array<std::int32_t, kFluxCount>& values) {
+    std::string list;
+    for (std::size_t i = 0; i < kFluxCount; ++i) {
+        if (values[i] > 0) {
+            list += (list.empty() ? "" : ", ") + std::to_string(kFluxFrequenciesMHz[i]);
+        }
+    }
+    return list.empty() ? "no value" : list + " MHz";
+}
+
+FluxChoice Chosen(const RadioData& data, const Observation& o, std::int64_t testTimeUtc,
+                  std::int32_t frequencyMHz) {
     FluxChoice choice;
     choice.source.product = std::string(FluxProductName(FluxProduct::kSolarRadioData));
     choice.source.issued = data.issued;
     choice.source.issuedUtc = data.issuedUtc;
     choice.fluxFileTime = data.issued;
-    const std::int64_t wanted =
-        dayNumber.value_or((testTimeUtc >= 0 ? testTimeUtc : testTimeUtc - 86399) / 86400);
+    choice.source.dayNumber = o.day->dayNumber;
+    choice.source.station = o.station;
+    choice.source.observedUtc = o.observedUtc;
+    choice.entries = RadioEntries(data, *o.day, o.column);
+    // Every observatory of that day once, by its observation nearest the test that gives
+    // the frequency a pair, for the check that they agree.
+    const std::vector<const RadioDay*> day = {o.day};
+    for (std::int32_t s = 0; s < kStationCount; ++s) {
+        const auto hasPair = [frequencyMHz](const std::array<std::int32_t, kFluxCount>& values) {
+            return ObservedFluxPair(values, frequencyMHz).has_value();
+        };
+        std::optional<Observation> own = Nearest(data, day, s, testTimeUtc, hasPair);
+        if (!own) {
+            own = Nearest(data, day, s, testTimeUtc, [](const auto&) { return true; });
+        }
+        if (own) {
+            choice.observatories.push_back({s, {}});
+            const auto values = Values(*o.day, own->column);
+            for (std::size_t i = 0; i < kFluxCount; ++i) {
+                choice.observatories.back().fluxSfu[i] = values[i] > 0 ? values[i] : 0;
+            }
+        }
+    }
+    return choice;
+}
+
+FluxChoice Refused(std::string why) {
+    FluxChoice choice;
+    choice.error = std::move(why);
+    return choice;
+}
+
+// The day asked for, or why it cannot be had.
+const RadioDay* DayOrWhy(const RadioData& data, std::int64_t wanted, std::string& why) {
     const RadioDay* day = FindDay(data, wanted);
     if (!day) {
-        choice.error = "no flux for " + DayText(wanted) + " in the file";
+        why = "no flux for " + DayText(wanted) + " in the file";
         if (!data.days.empty()) {
-            choice.error += " (it holds " + DayText(data.days.front().dayNumber) + " to " +
-                            DayText(data.days.back().dayNumber) + ")";
+            why += " (it holds " + DayText(data.days.front().dayNumber) + " to " +
+                   DayText(data.days.back().dayNumber) + ")";
         }
-        return choice;
     }
-    choice.source.dayNumber = day->dayNumber;
+    return day;
+}
 
-    // Each observatory once: Penticton's first column stands for it.
-    int chosen = -1;
-    std::int64_t bestDistance = 0;
-    const FluxInterval pair = FluxIntervalPair(FluxIntervalFor(frequencyMHz));
-    for (std::int32_t s = 0; s < kStationCount; ++s) {
-        const int column = StationColumn(data, s);
-        if (column < 0) {
-            continue;
+} // namespace
+
+FluxChoice ChooseRadioFlux(const RadioData& data, std::optional<std::int64_t> dayNumber,
+                           std::int32_t station, std::int64_t testTimeUtc,
+                           std::int32_t frequencyMHz) {
+    const auto hasPair = [frequencyMHz](const std::array<std::int32_t, kFluxCount>& values) {
+        return ObservedFluxPair(values, frequencyMHz).has_value();
+    };
+    std::vector<const RadioDay*> days;
+    std::string why;
+    if (station == kNearestStation && !dayNumber) {
+        for (const RadioDay& day : data.days) { // the evening before and the morning after too
+            days.push_back(&day);
         }
-        const auto& values = day->values[static_cast<std::size_t>(column)];
-        choice.observatories.push_back({s, {}});
-        for (std::size_t i = 0; i < kFluxCount; ++i) {
-            choice.observatories.back().fluxSfu[i] = values[i] > 0 ? values[i] : 0;
+    } else {
+        const std::int64_t wanted =
+            dayNumber.value_or((testTimeUtc >= 0 ? testTimeUtc : testTimeUtc - 86399) / 86400);
+        const RadioDay* day = DayOrWhy(data, wanted, why);
+        if (!day) {
+            FluxChoice refused = Refused(why);
+            refused.dayMissing = true;
+            return refused;
         }
-        if (station == kNearestStation) {
-            const bool hasPair = values[static_cast<std::size_t>(pair.lowIndex)] > 0 &&
-                                 values[static_cast<std::size_t>(pair.highIndex)] > 0;
-            const std::int64_t distance = std::llabs(ObservedUtc(data, *day, column) - testTimeUtc);
-            if (hasPair && (chosen < 0 || distance < bestDistance)) {
-                chosen = column;
-                bestDistance = distance;
-            }
-        } else if (s == station) {
-            chosen = column;
-        }
+        days.push_back(day);
     }
-    if (chosen < 0) {
-        choice.error = station == kNearestStation
-                           ? "no observatory has both values at " + std::to_string(pair.lowMHz) +
-                                 " and " + std::to_string(pair.highMHz) + " MHz on " +
-                                 DayText(day->dayNumber)
-                           : "the file has no column for " + std::string(StationName(station));
-        return choice;
+    if (const std::optional<Observation> o = Nearest(data, days, station, testTimeUtc, hasPair)) {
+        return Chosen(data, *o, testTimeUtc, frequencyMHz);
     }
-    choice.source.station = data.columns[static_cast<std::size_t>(chosen)].station;
-    choice.source.observedUtc = ObservedUtc(data, *day, chosen);
-    choice.entries = RadioEntries(data, *day, chosen);
-    return choice;
+    if (station == kNearestStation) {
+        return Refused("no observation gives a pair of values around " +
+                       std::to_string(frequencyMHz) + " MHz " +
+                       (dayNumber ? "on " + DayText(*dayNumber) : std::string("in the file")));
+    }
+    const std::optional<Observation> any =
+        Nearest(data, days, station, testTimeUtc, [](const auto&) { return true; });
+    if (!any) {
+        return Refused("the file has no column for " + std::string(StationName(station)));
+    }
+    return Refused(std::string(StationName(station)) + "'s observation at " +
+                   UtcMinuteText(any->observedUtc) + " reported " +
+                   ReportedFrequencies(Values(*any->day, any->column)) + ": no pair around " +
+                   std::to_string(frequencyMHz) + " MHz");
+}
+
+FluxChoice ChooseRadioDayValues(const RadioData& data, std::int64_t dayNumber,
+                                std::int32_t station) {
+    std::string why;
+    const RadioDay* day = DayOrWhy(data, dayNumber, why);
+    if (!day) {
+        return Refused(why);
+    }
+    const std::int64_t noon =
+        dayNumber * 86400 + kLocalNoonUtcMinutes[static_cast<std::size_t>(station)] * 60;
+    const auto anyValue = [](const std::array<std::int32_t, kFluxCount>& values) {
+        return std::any_of(values.begin(), values.end(), [](std::int32_t v) { return v >= 0; });
+    };
+    std::optional<Observation> o = Nearest(data, {day}, station, noon, anyValue);
+    if (!o) {
+        o = Nearest(data, {day}, station, noon, [](const auto&) { return true; });
+    }
+    if (!o) {
+        return Refused("the file has no column for " + std::string(StationName(station)));
+    }
+    return Chosen(data, *o, noon, kFluxFrequenciesMHz.front());
 }
 
 FluxChoice ChooseFlux(std::string_view text, std::optional<std::int64_t> dayNumber,

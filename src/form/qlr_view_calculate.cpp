@@ -74,7 +74,7 @@ void CQLRView::OnCalculateGt() {
     m_evaluation = std::move(outcome.evaluation);
     const Evaluation& e = *m_evaluation;
     if (m_test.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        const FluxInterval& pair = e.fluxPair;
         m_lastSolarSegment =
             SolarSegment{{static_cast<double>(pair.lowMHz), e.fluxLowSfu * 1.0},
                          {static_cast<double>(pair.highMHz), e.fluxHighSfu * 1.0},

@@ -28,6 +28,7 @@ CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state) {
     Evaluation e = Evaluate(std::move(input));
     if (e.fluxInterval) {
         state.m_fluxInterval = e.fluxInterval;
+        state.m_fluxPairIndex = {e.fluxPair.lowIndex, e.fluxPair.highIndex};
         outcome.highlightInterval = e.fluxInterval;
     }
     switch (e.error) {

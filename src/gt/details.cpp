@@ -30,6 +30,14 @@ std::vector<std::string> FluxSourceLines(const Evaluation& e) {
         lines.push_back("Flux day = " + DayText(*source.dayNumber) + ", " + station +
                         ", observed " + UtcMinuteText(*source.observedUtc));
     }
+    const FluxInterval interval = FluxIntervalPair(e.fluxInterval ? e.fluxInterval : 1);
+    if (e.fluxInterval &&
+        (e.fluxPair.lowIndex != interval.lowIndex || e.fluxPair.highIndex != interval.highIndex)) {
+        const bool lowMissing = e.input.fluxSfu[static_cast<std::size_t>(interval.lowIndex)] <= 0;
+        lines.push_back(FormatC(
+            "Flux pair = %d and %d MHz (the observation has no value at %d MHz)", e.fluxPair.lowMHz,
+            e.fluxPair.highMHz, lowMissing ? interval.lowMHz : interval.highMHz));
+    }
     if (e.fluxAgeHours) {
         lines.push_back(FormatC("Flux age = %.1f hours at the test", *e.fluxAgeHours));
     }
@@ -110,7 +118,7 @@ std::string CalculationDetailsText(const Evaluation& e) {
     line(inputs);
     line("Beam factor = " + ShowDecimal(e.result.beamFactor));
     if (setup.m_source == kSourceSolar) {
-        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        const FluxInterval& pair = e.fluxPair;
         line(FormatC("Flux interval = %d: %d sfu at %d MHz and %d sfu at %d MHz", e.fluxInterval,
                      e.fluxLowSfu, pair.lowMHz, e.fluxHighSfu, pair.highMHz));
         if (!e.input.fluxFileTime.empty()) {

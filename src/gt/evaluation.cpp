@@ -14,7 +14,7 @@ namespace {
 
 GtResult Compute(const TestSetup& setup, const Evaluation& e) {
     if (setup.m_source == kSourceSolar) {
-        return ComputeSolarGt(setup, e.fluxInterval, e.fluxLowSfu, e.fluxHighSfu);
+        return ComputeSolarGt(setup, e.fluxPair, e.fluxLowSfu, e.fluxHighSfu);
     }
     if (setup.m_source == kSourceMoon) {
         return ComputeLunarGt(setup);
@@ -40,14 +40,16 @@ void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
         }
         context.fluxObservedUtc = source.observedUtc;
     }
-    const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+    // Each observatory on its own pair, as its observation would be used.
     for (const ObservatoryFlux& o : input.observatories) {
-        const std::int32_t low = o.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
-        const std::int32_t high = o.fluxSfu[static_cast<std::size_t>(pair.highIndex)];
-        if (low > 0 && high > 0) {
+        const std::optional<FluxInterval> pair =
+            ObservedFluxPair(o.fluxSfu, input.setup.m_frequency);
+        if (pair) {
             e.observatoryFlux.push_back(
-                {o.station, InterpolateSolarFlux(input.setup.m_frequency, pair.lowMHz, pair.highMHz,
-                                                 low, high)});
+                {o.station,
+                 InterpolateSolarFlux(input.setup.m_frequency, pair->lowMHz, pair->highMHz,
+                                      o.fluxSfu[static_cast<std::size_t>(pair->lowIndex)],
+                                      o.fluxSfu[static_cast<std::size_t>(pair->highIndex)])});
         }
     }
     if (e.observatoryFlux.size() > 1) {
@@ -83,7 +85,11 @@ void Evaluate(Evaluation& e) {
     }
     if (setup.m_source == kSourceSolar) {
         e.fluxInterval = FluxIntervalFor(setup.m_frequency);
-        const FluxInterval pair = FluxIntervalPair(e.fluxInterval);
+        e.fluxPair = FluxIntervalPair(e.fluxInterval);
+        if (input.fluxSource && input.fluxSource->observedUtc) {
+            e.fluxPair = ObservedFluxPair(input.fluxSfu, setup.m_frequency).value_or(e.fluxPair);
+        }
+        const FluxInterval& pair = e.fluxPair;
         e.fluxLowSfu = input.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
         e.fluxHighSfu = input.fluxSfu[static_cast<std::size_t>(pair.highIndex)];
         if (e.fluxLowSfu == 0 || e.fluxHighSfu == 0) {
@@ -207,6 +213,9 @@ ComputationState StoredState(const Evaluation& e) {
     ComputationState state;
     state.m_fluxValue = e.input.fluxSfu;
     state.m_fluxInterval = e.fluxInterval;
+    if (e.fluxInterval) {
+        state.m_fluxPairIndex = {e.fluxPair.lowIndex, e.fluxPair.highIndex};
+    }
     state.m_gt = e.gt;
     state.m_beamFactor = e.result.beamFactor;
     state.m_gtPending = 1;

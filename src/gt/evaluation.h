@@ -8,6 +8,7 @@
 // Data flow: inputs -> Evaluate -> flux pair, result and steps, stored G/T, flags,
 // published model, warnings, uncertainty.
 
+#include "flux_interval.h"
 #include "flux_source.h"
 #include "gt_result.h"
 #include "judgement.h"
@@ -58,6 +59,9 @@ struct Evaluation {
     // Sun only: the pair of flux values used (interval 1..5, 0 for the Moon and Cas-A),
     // set even when one of them is missing.
     std::int32_t fluxInterval = 0;
+    // The frequencies of the pair used: the interval's, or for an observation of NOAA's
+    // radio data that lacks one of them, its nearest values on each side.
+    FluxInterval fluxPair{};
     std::int32_t fluxLowSfu = 0;
     std::int32_t fluxHighSfu = 0;
     // kMissingFlux: the frequency (MHz) of the first missing value of the pair.

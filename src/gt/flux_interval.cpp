@@ -33,4 +33,34 @@ FluxInterval FluxIntervalPair(std::int32_t interval) {
                         kFluxFrequenciesMHz[static_cast<std::size_t>(low + 1)]};
 }
 
+std::optional<FluxInterval> ObservedFluxPair(const std::array<std::int32_t, kFluxCount>& fluxSfu,
+                                             std::int32_t frequencyMHz) {
+    const FluxInterval own = FluxIntervalPair(FluxIntervalFor(frequencyMHz));
+    if (fluxSfu[static_cast<std::size_t>(own.lowIndex)] > 0 &&
+        fluxSfu[static_cast<std::size_t>(own.highIndex)] > 0) {
+        return own;
+    }
+    // low <= f < high; then, for a test on the top reported frequency, low < f <= high.
+    for (const bool onLow : {true, false}) {
+        int low = -1;
+        int high = -1;
+        for (int i = 0; i < kFluxCount; ++i) {
+            const std::int32_t mhz = kFluxFrequenciesMHz[static_cast<std::size_t>(i)];
+            if (fluxSfu[static_cast<std::size_t>(i)] <= 0) {
+                continue;
+            }
+            if (onLow ? mhz <= frequencyMHz : mhz < frequencyMHz) {
+                low = i;
+            } else if (high < 0) {
+                high = i;
+            }
+        }
+        if (low >= 0 && high >= 0) {
+            return FluxInterval{low, high, kFluxFrequenciesMHz[static_cast<std::size_t>(low)],
+                                kFluxFrequenciesMHz[static_cast<std::size_t>(high)]};
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace qlr

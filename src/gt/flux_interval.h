@@ -2,7 +2,9 @@
 
 #include "test_setup.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 namespace qlr {
 
@@ -26,5 +28,12 @@ void SelectFluxInterval(ComputationState& state, std::int32_t frequencyMHz);
 
 // Frequencies and array indices of interval 1..5.
 FluxInterval FluxIntervalPair(std::int32_t interval);
+
+// The pair of one observation, which may lack a value of its interval (an observatory
+// reports only some frequencies): the interval's pair when both values are there (> 0),
+// otherwise the nearest frequencies with a value on each side of the test frequency (2695
+// and 4995 MHz for 3000 MHz); nullopt when no two values bracket it.
+std::optional<FluxInterval> ObservedFluxPair(const std::array<std::int32_t, kFluxCount>& fluxSfu,
+                                             std::int32_t frequencyMHz);
 
 } // namespace qlr

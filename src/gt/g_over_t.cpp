@@ -59,6 +59,11 @@ double InterpolateSolarFlux(double f, double fL, double fH, double SL, double SH
 
 GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::int32_t fluxLowSfu,
                         std::int32_t fluxHighSfu) {
+    return ComputeSolarGt(setup, FluxIntervalPair(fluxInterval), fluxLowSfu, fluxHighSfu);
+}
+
+GtResult ComputeSolarGt(const TestSetup& setup, const FluxInterval& pair, std::int32_t fluxLowSfu,
+                        std::int32_t fluxHighSfu) {
     GtResult r;
     const Antenna antenna = AntennaOf(setup);
     const double f = setup.m_frequency;
@@ -75,7 +80,6 @@ GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::
     const double Atmosphericatten = antenna.oneWayAttenDb / std::sin(el * kDegToRad);
     const double GTconstants = 10 * std::log10(kEightPiK);
 
-    const FluxInterval pair = FluxIntervalPair(fluxInterval);
     const double fL = pair.lowMHz;
     const double fH = pair.highMHz;
     const double SL = fluxLowSfu;

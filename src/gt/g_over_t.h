@@ -7,6 +7,7 @@
 // as it comes out.
 
 #include "constants.h"
+#include "flux_interval.h"
 #include "gt_result.h"
 #include "test_setup.h"
 
@@ -20,6 +21,9 @@ double InterpolateSolarFlux(double f, double fL, double fH, double SL, double SH
 
 // Solar G/T for the given flux interval (1..5) and its two flux values.
 GtResult ComputeSolarGt(const TestSetup& setup, std::int32_t fluxInterval, std::int32_t fluxLowSfu,
+                        std::int32_t fluxHighSfu);
+// The same for any pair of NOAA frequencies (an observation's own pair).
+GtResult ComputeSolarGt(const TestSetup& setup, const FluxInterval& pair, std::int32_t fluxLowSfu,
                         std::int32_t fluxHighSfu);
 // discDiameterDeg: the Moon's angular diameter; the classic figure uses 0.553 degrees.
 GtResult ComputeLunarGt(const TestSetup& setup,

@@ -59,9 +59,12 @@ struct TestSetup {
 struct ComputationState {
     std::array<std::int32_t, kFluxCount> m_fluxValue{}; // solar flux units, 0 = none
     std::int32_t m_fluxInterval = 0; // pair used by the last solar calculation, 1..5
-    float m_gt = 0.0f;               // dB/K
-    float m_beamFactor = 0.0f;       // beam factor the last computation used
-    std::uint8_t m_gtPending = 0;    // a G/T waits to be added to the report
+    // Indices of the flux values that pair really was (an observation's own pair can differ
+    // from the interval's); -1 before a solar calculation.
+    std::array<std::int32_t, 2> m_fluxPairIndex{-1, -1};
+    float m_gt = 0.0f;            // dB/K
+    float m_beamFactor = 0.0f;    // beam factor the last computation used
+    std::uint8_t m_gtPending = 0; // a G/T waits to be added to the report
 };
 
 } // namespace qlr

@@ -140,14 +140,15 @@ std::string Flux(const Evaluation& e) {
     std::string source = "null";
     if (e.input.fluxSource) {
         const FluxSource& f = *e.input.fluxSource;
-        source =
-            Object({{"product", Str(f.product)},
-                    {"issued", Str(f.issued)},
-                    {"day", f.dayNumber ? Str(DayText(*f.dayNumber)) : "null"},
-                    {"station", Word(kStations, f.station)},
-                    {"observed_utc", f.observedUtc ? Str(UtcMinuteText(*f.observedUtc)) : "null"},
-                    {"age_h", e.fluxAgeHours ? Num(*e.fluxAgeHours) : "null"},
-                    {"provided_by", Str("NOAA")}});
+        source = Object(
+            {{"product", Str(f.product)},
+             {"issued", Str(f.issued)},
+             {"day", f.dayNumber ? Str(DayText(*f.dayNumber)) : "null"},
+             {"station", Word(kStations, f.station)},
+             {"observed_utc", f.observedUtc ? Str(UtcMinuteText(*f.observedUtc)) : "null"},
+             {"pair_mhz", "[" + Int(e.fluxPair.lowMHz) + "," + Int(e.fluxPair.highMHz) + "]"},
+             {"age_h", e.fluxAgeHours ? Num(*e.fluxAgeHours) : "null"},
+             {"provided_by", Str("NOAA")}});
     }
     return source;
 }

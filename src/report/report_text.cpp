@@ -92,10 +92,14 @@ std::string TestEntry(const TestSetup& setup, const ComputationState& state,
         line("Solar Flux Measurement station: " + std::string(StationName(setup.m_station)));
         line("Flux file time = " + fluxFileTime);
         if (state.m_fluxInterval >= 1 && state.m_fluxInterval <= kFluxIntervalCount) {
-            const FluxInterval pair = FluxIntervalPair(state.m_fluxInterval);
-            for (const auto& [mhz, index] :
-                 {std::pair{pair.lowMHz, pair.lowIndex}, std::pair{pair.highMHz, pair.highIndex}}) {
-                line(FormatC("Flux used for calculation @%d =  ", mhz) +
+            const FluxInterval interval = FluxIntervalPair(state.m_fluxInterval);
+            std::array<std::int32_t, 2> used = {interval.lowIndex, interval.highIndex};
+            if (state.m_fluxPairIndex[0] >= 0 && state.m_fluxPairIndex[1] >= 0) {
+                used = state.m_fluxPairIndex;
+            }
+            for (const std::int32_t index : used) {
+                line(FormatC("Flux used for calculation @%d =  ",
+                             kFluxFrequenciesMHz[static_cast<std::size_t>(index)]) +
                      setup.m_fluxText[static_cast<std::size_t>(index)]);
             }
         }

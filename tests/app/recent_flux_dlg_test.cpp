@@ -85,21 +85,24 @@ TEST_F(RecentFluxTest, DownloadKeepsTheFileAndShowsEveryDayByObservatory) {
     EXPECT_EQ(ReadFile("noaaradio.txt"), Fixture("7day_rad-2026-12-16.txt"));
     EXPECT_EQ(dialog->Issue()->text(), "NOAA solar radio data issued 0245 UTC 16 Dec 2026, 7 days");
     QTableWidget* table = dialog->Table();
-    ASSERT_EQ(table->rowCount(), 7 * 5);
-    // Newest day first, the observatories in their order, "no data" where none.
+    ASSERT_EQ(table->rowCount(), 7 * 7); // every observation: Penticton's three each
+    // Newest day first, the observations in the file's order, "no data" where none.
     const QStringList first = {"2026-12-15", "Learmonth", "05:00", "80",
                                "98",         "no data",   "155",   "248"};
     for (int c = 0; c < first.size(); ++c) {
         EXPECT_EQ(table->item(0, c)->text(), first[c]) << c;
     }
-    EXPECT_EQ(table->item(4, 1)->text(), "Palehua");
-    EXPECT_EQ(table->item(4, 3)->text(), "no data"); // Palehua had not reported the 15th
+    EXPECT_EQ(table->item(4, 1)->text(), "Penticton");
+    EXPECT_EQ(table->item(4, 2)->text(), "20:00");
+    EXPECT_EQ(table->item(6, 1)->text(), "Palehua");
+    EXPECT_EQ(table->item(6, 3)->text(), "no data"); // Palehua had not reported the 15th
     EXPECT_EQ(dialog->Day()->itemText(0), "2026-12-15");
-    EXPECT_EQ(dialog->Day()->count(), 7);
+    EXPECT_EQ(dialog->Day()->count(), 7 + 1);
+    EXPECT_EQ(dialog->Day()->itemText(7), "Any day");
     EXPECT_TRUE(dialog->UseButton()->isEnabled());
 
     // Choosing a row chooses its day and observatory.
-    table->selectRow(5 + 1); // 2026-12-14, San Vito
+    table->selectRow(7 + 1); // 2026-12-14, San Vito
     EXPECT_EQ(dialog->Day()->currentText(), "2026-12-14");
     EXPECT_EQ(dialog->Observatory()->currentText(), "San Vito");
     for (QWidget* control : std::initializer_list<QWidget*>{
@@ -132,7 +135,7 @@ TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
         EXPECT_NE(messages.shown().front().informative.find(row.reason), std::string::npos)
             << messages.shown().front().informative;
         EXPECT_EQ(ReadFile("noaaradio.txt"), Fixture("7day_rad-2026-12-16.txt"));
-        EXPECT_EQ(dialog->Table()->rowCount(), 35) << "the kept days are still shown";
+        EXPECT_EQ(dialog->Table()->rowCount(), 49) << "the kept days are still shown";
     }
 }
 
@@ -151,7 +154,7 @@ TEST_F(RecentFluxTest, UseFillsTheFormAndTheFigureSaysWhereTheFluxCameFrom) {
     EXPECT_EQ(dialog->windowTitle(), "Solar flux of recent days");
     QTest::mouseClick(dialog->DownloadButton(), Qt::LeftButton);
     ASSERT_TRUE(messages.shown().empty()) << messages.shown().front().informative;
-    dialog->Table()->selectRow(5 + 1); // 2026-12-14, San Vito
+    dialog->Table()->selectRow(7 + 1); // 2026-12-14, San Vito
     QTest::mouseClick(dialog->UseButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
 
@@ -183,15 +186,31 @@ TEST_F(RecentFluxTest, UseFillsTheFormAndTheFigureSaysWhereTheFluxCameFrom) {
               std::string::npos)
         << app.View()->CalculationDetails();
 
-    // Nearest to now (22:00 UTC): Palehua's 23:00 observation.
+    // Nearest to now (22:00 UTC): the 23:00 observations, Penticton's first in the order
+    // of the stations.
     clock.Set(kDec14 + 22 * 3600);
     QTest::keyClick(app.MainFrame(), Qt::Key_R, Qt::ControlModifier);
     dialog = app.RecentFluxDialog();
     dialog->Day()->setCurrentText(QStringLiteral("2026-12-14"));
     dialog->Observatory()->setCurrentText(QStringLiteral("Nearest to now"));
     QTest::mouseClick(dialog->UseButton(), Qt::LeftButton);
-    EXPECT_EQ(form.Get<QLineEdit>(idc::kFlux1415)->text(), "81");
-    EXPECT_EQ(app.View()->m_test.m_station, kStationPalehua);
+    EXPECT_EQ(form.Get<QLineEdit>(idc::kFlux1415)->text(), "78");
+    EXPECT_EQ(app.View()->m_test.m_station, kStationPenticton);
+    EXPECT_NE(app.View()->m_log.Text().find("Penticton (observed 2026-12-14T23:00Z"),
+              std::string::npos)
+        << app.View()->m_log.Text();
+
+    // Any day: nearest to now in the whole file, here the evening before (Dec 14 at 01:00).
+    clock.Set(kDec14 + 1 * 3600);
+    QTest::keyClick(app.MainFrame(), Qt::Key_R, Qt::ControlModifier);
+    dialog = app.RecentFluxDialog();
+    dialog->Day()->setCurrentText(QStringLiteral("Any day"));
+    dialog->Observatory()->setCurrentText(QStringLiteral("Nearest to now"));
+    QTest::mouseClick(dialog->UseButton(), Qt::LeftButton);
+    EXPECT_NE(app.View()->m_log.Text().find("Solar flux of 2026-12-13, Penticton (observed "
+                                            "2026-12-13T23:00Z"),
+              std::string::npos)
+        << app.View()->m_log.Text();
     QSettings().remove(QString::fromLatin1(platform::settings::kNoaaRadioUrlKey));
 }
 

@@ -17,6 +17,8 @@ namespace {
 using namespace qlr::test_support;
 
 const std::string kSeven = Fixture("7day_rad-2026-12-16.txt");
+// NOAA's layout as published: Penticton reports 2800 MHz only, the others all but 2800.
+const std::string kPublished = Fixture("7day_rad-published-layout.txt");
 
 nlohmann::json Json(const Outcome& outcome) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -73,22 +75,58 @@ TEST(CliFluxDay, DayAndObservatoryChoices) {
         const char* station;
         const char* day;
         double ageHours;
+        std::array<int, 2> pair;
     } rows[] = {
-        {"--station nearest --time 2026-12-14T22:10:00Z", "palehua", "2026-12-14", -0.8333333333},
-        {"--station nearest --time 2026-12-14T06:00:00Z", "learmonth", "2026-12-14", 1.0},
-        // Learmonth has nothing on the 12th: the nearest with both values is San Vito.
-        {"--station nearest --time 2026-12-12T04:00:00Z", "san-vito", "2026-12-12", -8.0},
-        {"--station sag-hill --flux-day 2026-12-10 --time 2026-12-14T17:00:00Z", "sag-hill",
-         "2026-12-10", 96.0},
+        {"--station nearest --time 2026-12-16T22:10:00Z",
+         "palehua",
+         "2026-12-16",
+         -0.8333333333,
+         {1415, 2695}},
+        {"--station nearest --time 2026-12-16T06:00:00Z",
+         "learmonth",
+         "2026-12-16",
+         1.0,
+         {1415, 2695}},
+        // Across midnight: the evening before is nearer than the day's first observation.
+        {"--station nearest --time 2026-12-16T01:00:00Z --frequency 3000",
+         "palehua",
+         "2026-12-15",
+         2.0,
+         {2695, 4995}},
+        {"--station nearest --flux-day 2026-12-16 --time 2026-12-16T01:00:00Z --frequency 3000",
+         "learmonth",
+         "2026-12-16",
+         -4.0,
+         {2695, 4995}},
+        {"--station san-vito --time 2026-12-16T14:00:00Z --frequency 6000",
+         "san-vito",
+         "2026-12-16",
+         2.0,
+         {4995, 8800}},
+        {"--station sag-hill --flux-day 2026-12-11 --time 2026-12-14T17:00:00Z",
+         "sag-hill",
+         "2026-12-11",
+         72.0,
+         {1415, 4995}},
     };
     for (const auto& row : rows) {
-        const nlohmann::json j = Json(RunCli("gt --source sun --delta 10 --flux-file " + kSeven +
-                                             " " + row.args + " --json"));
+        const nlohmann::json j = Json(RunCli("gt --source sun --delta 10 --flux-file " +
+                                             kPublished + " " + row.args + " --json"));
         EXPECT_EQ(j["flux_source"]["station"], row.station) << row.args;
         EXPECT_EQ(j["station"], row.station) << row.args;
         EXPECT_EQ(j["flux_source"]["day"], row.day) << row.args;
         EXPECT_NEAR(j["flux_source"]["age_h"].get<double>(), row.ageHours, 1e-6) << row.args;
+        EXPECT_EQ(j["flux_source"]["pair_mhz"], nlohmann::json(row.pair)) << row.args;
+        EXPECT_EQ(j["flux_sfu"]["low_mhz"], row.pair[0]) << row.args;
+        EXPECT_EQ(j["flux_sfu"]["high_mhz"], row.pair[1]) << row.args;
     }
+    // The pair named in the text too.
+    const Outcome text = RunCli("gt --source sun --delta 10 --flux-file " + kPublished +
+                                " --station nearest --time 2026-12-16T14:00:00Z --frequency 3000");
+    EXPECT_NE(text.out.find("Flux pair = 2695 and 4995 MHz (the observation has no value at 2800 "
+                            "MHz)\n"),
+              std::string::npos)
+        << text.out;
     // Four days old: said as a warning, from the observation's time.
     const nlohmann::json old = Json(
         RunCli("gt --source sun --delta 10 --flux-file " + kSeven +
@@ -127,7 +165,13 @@ TEST(CliFluxDay, WhatCannotBeChosenIsRefusedInOneLine) {
          "--time: 'yesterday' is not a UTC time"},
         {"gt --source sun --delta 10 --flux-file " + kSeven +
              " --station nearest --flux-day 2026-12-11",
-         2, "no observatory has both values at 1415 and 2695 MHz on 2026-12-11"},
+         2, "no observation gives a pair of values around 2250 MHz on 2026-12-11"},
+        {"gt --source sun --delta 10 --flux-file " + kPublished +
+             " --station penticton --time 2026-12-16T19:00:00Z --frequency 3000",
+         2,
+         "--flux-file: " + kPublished +
+             ": Penticton's observation at 2026-12-16T20:00Z reported 2800 MHz: no pair around "
+             "3000 MHz"},
         {"flux " + kSeven + " --day 2026-12-20", 2,
          "--day: " + kSeven + ": no flux for 2026-12-20"},
     };
@@ -145,8 +189,10 @@ TEST(CliFluxDay, FluxListsEveryDayOrShowsOne) {
     EXPECT_EQ(all["product"], "solar-radio-data");
     ASSERT_EQ(all["days"].size(), 7u);
     EXPECT_EQ(all["days"][0]["day"], "2026-12-09");
-    ASSERT_EQ(all["days"][0]["stations"].size(), 5u);
-    const nlohmann::json palehua = all["days"][0]["stations"][4];
+    ASSERT_EQ(all["days"][0]["stations"].size(), 7u); // every observation
+    EXPECT_EQ(all["days"][0]["stations"][4]["station"], "penticton");
+    EXPECT_EQ(all["days"][0]["stations"][4]["observed_utc"], "2026-12-09T20:00Z");
+    const nlohmann::json palehua = all["days"][0]["stations"][6];
     EXPECT_EQ(palehua["station"], "palehua");
     EXPECT_EQ(palehua["observed_utc"], "2026-12-09T23:00Z");
     EXPECT_EQ(palehua["values"][0]["value"], 78);
@@ -155,8 +201,8 @@ TEST(CliFluxDay, FluxListsEveryDayOrShowsOne) {
         Json(RunCli("flux " + kSeven + " --day 2026-12-14 --station penticton --json"));
     EXPECT_EQ(one["time_stamp"], "0245 UTC 16 Dec 2026");
     EXPECT_EQ(one["day"], "2026-12-14");
-    EXPECT_EQ(one["observed_utc"], "2026-12-14T17:00Z");
-    EXPECT_EQ(one["values"][2]["text"], "128"); // 2800 MHz: Penticton's own row
+    EXPECT_EQ(one["observed_utc"], "2026-12-14T20:00Z"); // Penticton's local noon
+    EXPECT_EQ(one["values"][2]["text"], "128");          // 2800 MHz: Penticton's own row
     EXPECT_EQ(one["values"][2]["found"], true);
 
     // Text: a table of the named observatory's days.
@@ -175,7 +221,7 @@ TEST(CliFluxDay, BatchTakesEachRowsDayAndSaysWhereTheFluxCameFrom) {
                                                            "c,sun,10,2026-12-20T06:00:00Z\n"
                                                            "d,moon,1,2026-12-14T13:00:00Z\n");
     const Outcome o = RunCli("batch " + campaign + " --flux-file " + kSeven + " --station nearest");
-    EXPECT_EQ(o.status, 2) << o.err;
+    EXPECT_EQ(o.status, 0) << o.err;
     const std::vector<std::string> lines = Lines(o.out);
     ASSERT_EQ(lines.size(), 5u) << o.out;
     EXPECT_EQ(lines[0], "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
@@ -183,7 +229,9 @@ TEST(CliFluxDay, BatchTakesEachRowsDayAndSaysWhereTheFluxCameFrom) {
                         "flux_day,flux_station,flux_age_h,error");
     EXPECT_NE(lines[1].find(",2026-12-14,san-vito,1.0,"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(",2026-12-10,learmonth,1.0,"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find("no flux for 2026-12-20 in the file"), std::string::npos) << lines[3];
+    // Nearest searches the whole file: days after it, its last observation, said to be old.
+    EXPECT_NE(lines[3].find("observed 103.0 hours before the test"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[3].find(",2026-12-15,penticton,103.0,"), std::string::npos) << lines[3];
     EXPECT_NE(lines[4].find(",0.37,,,,"), std::string::npos) << lines[4]; // the Moon: none
 
     const Outcome jsonl = RunCli("batch " + campaign + " --format jsonl --flux-file " + kSeven +

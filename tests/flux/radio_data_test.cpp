@@ -288,8 +288,10 @@ TEST(RadioData, TheNewestIssueWinsForADay) {
     }
 }
 
-TEST(FluxChoice, TheDayAndTheObservatoryOfTheTest) {
-    const std::int64_t dec14 = Day(2026, 12, 14) * 86400;
+TEST(FluxChoice, TheObservationOfTheTest) {
+    const auto at = [](unsigned day, int hour, int minute = 0) {
+        return Day(2026, 12, day) * 86400 + hour * 3600 + minute * 60;
+    };
     const struct {
         const char* what;
         std::optional<std::int64_t> day;
@@ -298,22 +300,31 @@ TEST(FluxChoice, TheDayAndTheObservatoryOfTheTest) {
         std::int32_t frequency;
         std::int32_t expectStation;
         const char* observed;
-        std::int32_t first; // the value at 1415 MHz
+        std::size_t index; // a value of the observation to check
+        std::int32_t value;
     } rows[] = {
-        {"the test's day, chosen station", std::nullopt, kStationSanVito, dec14 + 14 * 3600, 2250,
-         kStationSanVito, "2026-12-14T12:00Z", 79},
-        {"a day on request", Day(2026, 12, 10), kStationLearmonth, dec14, 2250, kStationLearmonth,
-         "2026-12-10T05:00Z", 77},
-        {"nearest at 13:00: San Vito", std::nullopt, kNearestStation, dec14 + 13 * 3600, 2250,
-         kStationSanVito, "2026-12-14T12:00Z", 79},
-        {"nearest at 22:00: Palehua", std::nullopt, kNearestStation, dec14 + 22 * 3600, 2250,
-         kStationPalehua, "2026-12-14T23:00Z", 81},
-        {"a tie at 17:00 goes to Sag Hill", std::nullopt, kNearestStation, dec14 + 17 * 3600, 2250,
-         kStationSagHill, "2026-12-14T17:00Z", 80},
-        {"nearest skips Learmonth without data", Day(2026, 12, 12), kNearestStation,
-         Day(2026, 12, 12) * 86400 + 4 * 3600, 2250, kStationSanVito, "2026-12-12T12:00Z", 78},
+        {"the test's day, chosen station", std::nullopt, kStationSanVito, at(16, 14), 2250,
+         kStationSanVito, "2026-12-16T12:00Z", 0, 89},
+        {"a day on request", Day(2026, 12, 12), kStationLearmonth, at(16, 14), 2250,
+         kStationLearmonth, "2026-12-12T05:00Z", 0, 100},
+        {"nearest at 13:00: San Vito", std::nullopt, kNearestStation, at(16, 13), 2250,
+         kStationSanVito, "2026-12-16T12:00Z", 0, 89},
+        {"nearest at 22:00 passes Sag Hill, which lacks 1415 MHz", std::nullopt, kNearestStation,
+         at(16, 22), 2250, kStationPalehua, "2026-12-16T23:00Z", 0, 103},
+        {"across midnight: the evening before is nearer", std::nullopt, kNearestStation, at(16, 1),
+         3000, kStationPalehua, "2026-12-15T23:00Z", 1, 125},
+        {"across midnight: the morning after", std::nullopt, kNearestStation, at(15, 23, 30), 2250,
+         kStationLearmonth, "2026-12-16T05:00Z", 1, 145},
+        {"nearest within the day asked for", Day(2026, 12, 16), kNearestStation, at(16, 1), 3000,
+         kStationLearmonth, "2026-12-16T05:00Z", 1, 145},
+        {"a tie in time goes to the first station", std::nullopt, kNearestStation, at(16, 8, 30),
+         2250, kStationLearmonth, "2026-12-16T05:00Z", 0, 92},
+        {"the morning lacks a value: the evening before", std::nullopt, kNearestStation, at(14, 2),
+         2250, kStationSagHill, "2026-12-13T17:00Z", 0, 106},
+        {"San Vito without 2695 MHz: its 1415 and 4995", std::nullopt, kStationSanVito, at(14, 12),
+         2250, kStationSanVito, "2026-12-14T12:00Z", 3, 211},
     };
-    const RadioData data = *Parse(kSeven).data;
+    const RadioData data = *Parse(kPublished).data;
     for (const auto& row : rows) {
         const FluxChoice choice =
             ChooseRadioFlux(data, row.day, row.station, row.testTime, row.frequency);
@@ -322,27 +333,67 @@ TEST(FluxChoice, TheDayAndTheObservatoryOfTheTest) {
         EXPECT_EQ(choice.source.station, row.expectStation) << row.what;
         ASSERT_TRUE(choice.source.observedUtc);
         EXPECT_EQ(UtcMinuteText(*choice.source.observedUtc), row.observed) << row.what;
-        EXPECT_EQ(choice.entries[0].value, row.first) << row.what;
-        EXPECT_EQ(choice.entries[0].text, std::to_string(row.first));
-        EXPECT_FALSE(choice.entries[2].found || row.expectStation == kStationPenticton);
-        EXPECT_EQ(choice.entries[2].text, "no data");
+        EXPECT_EQ(DayText(*choice.source.dayNumber), std::string(row.observed).substr(0, 10));
+        EXPECT_EQ(choice.entries[row.index].value, row.value) << row.what;
+        EXPECT_EQ(choice.entries[2].text, "no data") << row.what; // 2800 MHz: Penticton's only
     }
 }
 
+TEST(FluxChoice, AStationsValuesToShowAreItsNoonObservation) {
+    const RadioData data = *Parse(kPublished).data;
+    const FluxChoice dec16 = ChooseRadioDayValues(data, Day(2026, 12, 16), kStationPenticton);
+    ASSERT_EQ(dec16.error, "");
+    EXPECT_EQ(UtcMinuteText(*dec16.source.observedUtc), "2026-12-16T20:00Z");
+    EXPECT_EQ(dec16.entries[2].value, 139);
+    // Without its 2000 UTC value: the nearest with one, the earlier of two as near.
+    const RadioData without =
+        *Parse(Replaced(kPublished, "  2800       -1        -1        -1        132        139",
+                        "  2800       -1        -1        -1        132         -1"))
+             .data;
+    const FluxChoice other = ChooseRadioDayValues(without, Day(2026, 12, 16), kStationPenticton);
+    EXPECT_EQ(UtcMinuteText(*other.source.observedUtc), "2026-12-16T17:00Z");
+    EXPECT_EQ(other.entries[2].value, 132);
+    const FluxChoice palehua = ChooseRadioDayValues(data, Day(2026, 12, 16), kStationPalehua);
+    EXPECT_EQ(UtcMinuteText(*palehua.source.observedUtc), "2026-12-16T23:00Z");
+}
+
 TEST(FluxChoice, SaysWhyNoValuesWereChosen) {
-    const RadioData data = *Parse(kSeven).data;
-    const std::int64_t now = Day(2026, 12, 16) * 86400 + 14 * 3600;
-    EXPECT_EQ(ChooseRadioFlux(data, std::nullopt, kStationSanVito, now, 2250).error,
-              "no flux for 2026-12-16 in the file (it holds 2026-12-09 to 2026-12-15)");
-    EXPECT_EQ(ChooseRadioFlux(data, Day(2026, 12, 11), kNearestStation, now, 2250).error,
-              "no observatory has both values at 1415 and 2695 MHz on 2026-12-11");
-    // A chosen observatory without values is chosen: the evaluation then says what is missing.
-    const FluxChoice empty = ChooseRadioFlux(data, Day(2026, 12, 11), kStationSanVito, now, 2250);
-    EXPECT_EQ(empty.error, "");
-    EXPECT_FALSE(empty.entries[0].found);
-    EXPECT_EQ(ChooseFlux("hello\n", std::nullopt, kStationSanVito, now, 2250).error,
+    const RadioData data = *Parse(kPublished).data;
+    const std::int64_t dec17 = Day(2026, 12, 17) * 86400 + 14 * 3600;
+    const std::int64_t dec16 = Day(2026, 12, 16) * 86400 + 19 * 3600;
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> day;
+        std::int32_t station;
+        std::int64_t testTime;
+        std::int32_t frequency;
+        const char* error;
+    } rows[] = {
+        {"a day the file does not hold", std::nullopt, kStationSanVito, dec17, 2250,
+         "no flux for 2026-12-17 in the file (it holds 2026-12-10 to 2026-12-16)"},
+        {"Penticton reports 2800 MHz only", std::nullopt, kStationPenticton, dec16, 2800,
+         "Penticton's observation at 2026-12-16T20:00Z reported 2800 MHz: no pair around 2800 "
+         "MHz"},
+        {"nothing below the test frequency", std::nullopt, kStationSagHill, dec16, 2250,
+         "Sag Hill's observation at 2026-12-16T17:00Z reported 4995, 8800, 15400 MHz: no pair "
+         "around 2250 MHz"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(ChooseRadioFlux(data, row.day, row.station, row.testTime, row.frequency).error,
+                  row.error)
+            << row.what;
+    }
+    const RadioData pentictonOnly =
+        *Parse(kPublished.substr(0, kPublished.find("\n\n2026 Dec 10")) +
+               "\n\n2026 Dec 16\n  2800  -1  -1  -1  132  139  -1  123\n")
+             .data;
+    EXPECT_EQ(ChooseRadioFlux(pentictonOnly, std::nullopt, kNearestStation, dec16, 2250).error,
+              "no observation gives a pair of values around 2250 MHz in the file");
+    EXPECT_EQ(ChooseRadioFlux(pentictonOnly, Day(2026, 12, 16), kNearestStation, dec16, 2250).error,
+              "no observation gives a pair of values around 2250 MHz on 2026-12-16");
+    EXPECT_EQ(ChooseFlux("hello\n", std::nullopt, kStationSanVito, dec16, 2250).error,
               "not a NOAA current-indices or solar radio data file");
-    EXPECT_NE(ChooseFlux(kCurrent, std::nullopt, kNearestStation, now, 2250).error, "");
+    EXPECT_NE(ChooseFlux(kCurrent, std::nullopt, kNearestStation, dec16, 2250).error, "");
 }
 
 TEST(FluxChoice, ACurrentIndicesFileReadsAsEver) {

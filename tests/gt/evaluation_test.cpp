@@ -217,6 +217,37 @@ std::size_t Count(const Evaluation& e, const char* words) {
                       [&](const std::string& w) { return w.find(words) != std::string::npos; }));
 }
 
+// An observation without 2800 MHz (every observatory but Penticton): the G/T at 3000 MHz is
+// that of the power law through its 2695 and 4995 MHz values.
+TEST(Evaluate, AnObservationWithoutTheIntervalsValueUsesItsNearestOnEachSide) {
+    EvaluationInput input = Input(kSourceSolar, 5.0f);
+    input.setup.m_frequency = 3000;
+    input.fluxSfu = {89, 156, 0, 150, 301, 633};
+    input.fluxSource = FluxSource{
+        "solar-radio-data", "", std::nullopt, 20438, kStationSanVito, 20438 * 86400 + 12 * 3600};
+    const Evaluation e = Evaluate(input);
+    ASSERT_TRUE(e.Ok());
+    EXPECT_EQ(e.fluxInterval, 2);
+    EXPECT_EQ(e.fluxPair.lowMHz, 2695);
+    EXPECT_EQ(e.fluxPair.highMHz, 4995);
+    EXPECT_EQ(e.fluxLowSfu, 156);
+    EXPECT_EQ(e.fluxHighSfu, 150);
+    // The flux at 3000 MHz on the power law through both points, written out here.
+    const double expected =
+        150.0 * std::pow(150.0 / 156.0, std::log10(3000.0 / 4995.0) / std::log10(4995.0 / 2695.0));
+    EXPECT_NEAR(e.result.solarFluxSfu, expected, 1e-9);
+    // Otherwise the same computation as every pair's.
+    TestSetup setup = input.setup;
+    EXPECT_EQ(e.gt, ComputeSolarGt(setup, FluxInterval{1, 3, 2695, 4995}, 156, 150).gt);
+    EXPECT_EQ(StoredState(e).m_fluxPairIndex, (std::array<std::int32_t, 2>{1, 3}));
+
+    // Typed values (no observation) keep the rule that the interval's pair is needed.
+    input.fluxSource.reset();
+    const Evaluation typed = Evaluate(input);
+    EXPECT_EQ(typed.error, EvaluationError::kMissingFlux);
+    EXPECT_EQ(typed.missingFluxMHz, 2800);
+}
+
 TEST(Evaluate, TheFluxIsAgedFromItsObservation) {
     constexpr std::int64_t kObserved = 1'800'000'000;
     const struct {

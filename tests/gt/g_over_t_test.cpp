@@ -178,6 +178,39 @@ TEST(FluxInterval, Boundaries) {
     EXPECT_EQ(top.highMHz, 15400);
 }
 
+TEST(FluxInterval, AnObservationsOwnPair) {
+    constexpr std::int32_t n = 0; // no value
+    const struct {
+        std::array<std::int32_t, kFluxCount> flux; // 1415, 2695, 2800, 4995, 8800, 15400
+        std::int32_t frequency;
+        std::int32_t lowMHz; // 0: no pair
+        std::int32_t highMHz;
+    } rows[] = {
+        {{100, 120, 125, 150, 250, 550}, 3000, 2695, 2800}, // the interval's, when whole
+        {{100, 120, n, 150, 250, 550}, 3000, 2695, 4995},   // no 2800 (all but Penticton)
+        {{100, 120, n, 150, 250, 550}, 2800, 2695, 4995},
+        {{100, 120, n, 150, 250, 550}, 6000, 4995, 8800},
+        {{100, n, n, 150, 250, 550}, 2250, 1415, 4995},
+        {{n, n, n, 150, 250, 550}, 2250, 0, 0},             // nothing below
+        {{100, 120, n, 150, n, 550}, 15400, 4995, 15400},   // on the top value
+        {{100, 120, n, 150, n, n}, 16000, 0, 0},            // nothing above
+        {{100, 120, n, 150, 250, 550}, 25000, 8800, 15400}, // interval 5 extrapolates
+        {{100, 120, n, 150, 250, 550}, 1000, 1415, 2695},   // so does interval 1
+        {{n, n, 125, n, n, n}, 2800, 0, 0},                 // Penticton: 2800 MHz only
+        {{100, -1, n, 150, 250, 550}, 2250, 1415, 4995},    // a negative value is no value
+    };
+    for (const auto& row : rows) {
+        const std::optional<FluxInterval> pair = ObservedFluxPair(row.flux, row.frequency);
+        ASSERT_EQ(pair.has_value(), row.lowMHz != 0) << row.frequency;
+        if (pair) {
+            EXPECT_EQ(pair->lowMHz, row.lowMHz) << row.frequency;
+            EXPECT_EQ(pair->highMHz, row.highMHz) << row.frequency;
+            EXPECT_EQ(kFluxFrequenciesMHz[static_cast<std::size_t>(pair->lowIndex)], row.lowMHz);
+            EXPECT_EQ(kFluxFrequenciesMHz[static_cast<std::size_t>(pair->highIndex)], row.highMHz);
+        }
+    }
+}
+
 TEST(InterpolateSolarFlux, PassesThroughBothPointsAndIsFlatForEqualValues) {
     EXPECT_NEAR(InterpolateSolarFlux(2695, 1415, 2695, 100, 120), 120, 1e-12);
     EXPECT_NEAR(InterpolateSolarFlux(1415, 1415, 2695, 100, 120), 100, 1e-12);
