@@ -19,6 +19,19 @@ bool FluxRetrieval::IsCurrentIndicesFile(std::string_view bytes) {
 
 namespace {
 
+// The product line alone is not a whole file: an answer cut after it must not replace the
+// kept copy. The flux section is what this program reads.
+bool HoldsFluxSection(std::string_view bytes) {
+    constexpr std::string_view kSection = ":Solar_Radio_Flux:";
+    for (std::size_t at = bytes.find(kSection); at != std::string_view::npos;
+         at = bytes.find(kSection, at + 1)) {
+        if (at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r') {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string CouldNotBeWritten(const char* file, const std::string& why) {
     return std::string(file) + msg::kCouldNotBeWritten + why;
 }
@@ -40,7 +53,7 @@ FluxRetrieval::Outcome FluxRetrieval::RetrieveSolarFlux(TestSetup& setup, Comput
         for (std::string& notice : m_downloader.TakeNotices()) {
             outcome.notices.push_back(std::move(notice));
         }
-        if (downloaded && !IsCurrentIndicesFile(body)) {
+        if (downloaded && (!IsCurrentIndicesFile(body) || !HoldsFluxSection(body))) {
             outcome.reason = msg::kNotCurrentIndices;
         }
         // The download replaces noaadata.txt only when it is complete and plausible, so a

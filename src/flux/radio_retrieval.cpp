@@ -36,6 +36,10 @@ RadioLoad DownloadRadioData(Downloader& downloader, const std::filesystem::path&
     // Checked before it is kept: a wrong address answering with another product or a
     // page must not replace good days.
     RadioLoad checked = Read(std::move(body));
+    if (checked.data && checked.data->days.empty()) {
+        checked.data.reset();
+        checked.reason = std::string(kNoaaRadioFile) + ": headings without a day of values";
+    }
     if (!checked.data) {
         checked.reason = "the answer is not readable NOAA solar radio data (" +
                          checked.reason.substr(checked.reason.find(": ") + 2) + ")";

@@ -118,12 +118,19 @@ TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
         ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
         kept.write(Fixture("7day_rad-2026-12-16.txt"));
     }
+    const QByteArray published = Fixture("7day_rad-published-layout.txt");
+    server.Route("/cut.txt", {200, published.left(published.size() - 2)});
+    server.Route("/cut-day.txt", {200, published.left(published.lastIndexOf(" 15400"))});
+    server.Route("/headings.txt", {200, published.left(published.indexOf("2026 Dec 10"))});
     const struct {
         QString path;
         const char* reason;
     } rows[] = {
         {"/indices.txt", "not readable NOAA solar radio data (not NOAA solar radio data)"},
         {"/missing.txt", "404"},
+        {"/cut.txt", "the last line has no line end (a cut download)"},
+        {"/cut-day.txt", "has 8 rows where the first has 9 (a cut download)"},
+        {"/headings.txt", "headings without a day of values"},
     };
     for (const auto& row : rows) {
         messages.Clear();
