@@ -6,6 +6,7 @@
 #include "gt/conversions.h"
 #include "system/system.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,16 +197,22 @@ std::optional<std::int64_t> ParseUtcTime(const std::string& text) {
     };
     const int y = number(0, 4), mo = number(5, 2), d = number(8, 2);
     const int h = number(11, 2), mi = number(14, 2), s = number(17, 2);
-    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59) {
+    if (y < 1900 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 60) {
         return std::nullopt;
     }
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d > kDays[mo - 1] + (mo == 2 && leap ? 1 : 0)) {
+    const int monthDays = kDays[mo - 1] + (mo == 2 && leap ? 1 : 0);
+    if (d > monthDays) {
+        return std::nullopt;
+    }
+    // A leap second (23:59:60, only ever at a month's end) is held as 23:59:59: seconds
+    // since 1970 have no 61st second, and the sky moves 0.004 degrees in one.
+    if (s == 60 && !(h == 23 && mi == 59 && d == monthDays)) {
         return std::nullopt;
     }
     return DaysFromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)) * 86400 +
-           h * 3600 + mi * 60 + s;
+           h * 3600 + mi * 60 + std::min(s, 59);
 }
 
 } // namespace qlr::cli

@@ -260,14 +260,11 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
     if (!o.site.empty()) {
         sky = SkyOfTest(ParseSite("--site", o.site), context.testTimeUtc.value_or(UtcNowSeconds()),
                         source);
+        // Before the elevation is rounded to the form's whole degrees.
+        if (BelowHorizon(*sky)) {
+            throw UsageError("--site: " + BelowHorizonMessage(sky->elevationDeg));
+        }
         if (!o.elevationGiven) {
-            // As the form holds it: whole degrees.
-            if (source != kSourceCassA && !(sky->elevationDeg > 0.5)) {
-                throw UsageError(FormatC("--site: the source stands at %.1f degrees at the "
-                                         "test time: no G/T below the horizon (give --time or "
-                                         "--elevation)",
-                                         sky->elevationDeg));
-            }
             setup.m_elevation = static_cast<std::int32_t>(std::lround(sky->elevationDeg));
             sky->computed.push_back("elevation");
         }
@@ -354,6 +351,8 @@ void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
     case EvaluationError::kMissingFlux:
         throw UsageError(std::string(fluxFromFile ? "--flux-file" : "--flux") + ": no value at " +
                          std::to_string(e.missingFluxMHz) + " MHz: " + OneLine(msg::kEnterFlux));
+    case EvaluationError::kBelowHorizon:
+        throw UsageError("--site: " + BelowHorizonMessage(e.input.sky->elevationDeg));
     case EvaluationError::kNotFinite:
         throw UsageError(std::string("the G/T is not a finite number (") +
                          (std::isnan(e.gt) ? "nan"

@@ -18,7 +18,7 @@ namespace qlr {
 namespace {
 
 // The form's message on one line, for the details.
-std::string OneLineText(const char* message) {
+std::string OneLineText(const std::string& message) {
     std::string text = message;
     std::replace(text.begin(), text.end(), '\n', ' ');
     return text;
@@ -60,7 +60,7 @@ void CQLRView::OnCalculateGt() {
     if (outcome.highlightInterval) {
         HighlightFluxInterval(outcome.highlightInterval);
     }
-    if (outcome.stopMessage) {
+    if (!outcome.stopMessage.empty()) {
         m_messages.Show(outcome.stopMessage);
         m_refusal = OneLineText(outcome.stopMessage);
         emit calculationRefused();

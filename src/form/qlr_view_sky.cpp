@@ -56,12 +56,12 @@ void CQLRView::OnFillFromSky() {
         line +=
             FormatC(", fraction %.3f, distance %.0f km", sky->moonFraction, sky->moonDistanceKm);
     }
-    const auto elevation = static_cast<std::int32_t>(std::lround(sky->elevationDeg));
-    if (elevation > 0 || source == kSourceCassA) {
+    if (!BelowHorizon(*sky)) {
+        const auto elevation = static_cast<std::int32_t>(std::lround(sky->elevationDeg));
         m_test.m_elevation = elevation;
         m_skyElevation = elevation;
     } else {
-        line += ": below the horizon, elevation not filled";
+        line += ": elevation not filled. " + BelowHorizonMessage(sky->elevationDeg);
     }
     if (source == kSourceMoon) {
         // As the field holds it, so that Calculate sees the same value.

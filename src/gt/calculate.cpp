@@ -43,6 +43,9 @@ CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state) {
     case EvaluationError::kNotFinite:
         outcome.stopMessage = msg::kGtNotFinite;
         return outcome;
+    case EvaluationError::kBelowHorizon:
+        outcome.stopMessage = BelowHorizonMessage(e.input.sky->elevationDeg);
+        return outcome;
     }
     state.m_gt = e.gt;
     state.m_beamFactor = e.result.beamFactor;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace qlr {
 
@@ -18,8 +19,8 @@ struct CalculateOutcome {
     bool lowElevationWarning = false;
     // Solar only: the interval whose two flux fields are highlighted (1..5); 0 = none.
     std::int32_t highlightInterval = 0;
-    // When set, the command stopped here: m_gt and m_gtPending are unchanged.
-    const char* stopMessage = nullptr;
+    // When not empty, the command stopped here: m_gt and m_gtPending are unchanged.
+    std::string stopMessage;
     // The evaluation, when the command computed a figure.
     std::optional<Evaluation> evaluation;
 };

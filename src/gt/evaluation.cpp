@@ -1,5 +1,6 @@
 #include "evaluation.h"
 
+#include "c_format.h"
 #include "flux_interval.h"
 #include "g_over_t.h"
 #include "messages.h"
@@ -62,6 +63,16 @@ void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
 
 } // namespace
 
+bool BelowHorizon(const SkyFigures& sky) {
+    return !(sky.elevationDeg >= msg::kMinSkyElevationDeg);
+}
+
+std::string BelowHorizonMessage(double elevationDeg) {
+    // Two decimals, rounded down: 0.996 is "0.99", never the limit itself.
+    const std::string shown = FormatC("%.2f", std::floor(elevationDeg * 100.0) / 100.0);
+    return FormatC(msg::kBelowHorizonFormat, shown.c_str(), msg::kMinSkyElevationDeg);
+}
+
 Evaluation Evaluate(EvaluationInput in) {
     Evaluation e;
     e.input = std::move(in);
@@ -79,6 +90,10 @@ void Evaluate(Evaluation& e) {
     const TestSetup& setup = e.input.setup; // with the first reading
 
     e.lowElevation = setup.m_elevation <= msg::kLowElevationDeg;
+    if (input.sky && BelowHorizon(*input.sky)) {
+        e.error = EvaluationError::kBelowHorizon;
+        return;
+    }
     if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
         e.error = EvaluationError::kNoiseDeltaNotPositive;
         return;

@@ -49,7 +49,13 @@ enum class EvaluationError {
     kNoiseDeltaNotPositive, // a reading of 0 dB or less: no G/T is defined
     kMissingFlux,           // Sun: a flux value of the interval is 0
     kNotFinite,             // the inputs give a G/T that is inf or NaN
+    kBelowHorizon,          // the sky is known and the source stands below 1 degree
 };
+
+// The sky's elevation of the source is below kMinSkyElevationDeg.
+bool BelowHorizon(const SkyFigures& sky);
+// The refusal, naming the elevation as it stands (never rounded up to the limit, nor to 0).
+std::string BelowHorizonMessage(double elevationDeg);
 
 struct Evaluation {
     EvaluationInput input;

@@ -294,11 +294,8 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
                 static_cast<double>(*context.testTimeUtc - *issued) / 3600.0));
         }
     }
-    if (context.skyElevationDeg && *context.skyElevationDeg < 0.0) {
-        warnings.push_back(FormatC("The source is below the horizon at the test time (elevation "
-                                   "%.1f degrees).",
-                                   *context.skyElevationDeg));
-    } else if (context.skyElevationDeg && *context.skyElevationDeg < 5.0) {
+    // Below 1 degree the evaluation refuses the test (BelowHorizon).
+    if (context.skyElevationDeg && *context.skyElevationDeg < 5.0) {
         warnings.push_back(FormatC("The source stands %.1f degrees above the horizon at the test "
                                    "time (below 5 degrees).",
                                    *context.skyElevationDeg));

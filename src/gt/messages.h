@@ -19,6 +19,14 @@ inline constexpr char kNoiseDeltaNotPositive[] = "Please Enter a Noise Delta abo
 inline constexpr char kGtNotFinite[] =
     "The G/T is not a finite number for these values: please check the inputs";
 
+// A source that stands lower than this (degrees, geometric) at the test's time has no G/T:
+// the beam meets the ground and the air's path is not that of the formulas.
+inline constexpr double kMinSkyElevationDeg = 1.0;
+// Printf format of the refusal: the elevation ("%s"), the limit ("%g").
+inline constexpr char kBelowHorizonFormat[] =
+    "The source stands at %s degrees at the test's time, below %g degree: no G/T is "
+    "measured there.";
+
 // Elevations at or below this many degrees bring kLowElevation.
 inline constexpr int kLowElevationDeg = 10;
 

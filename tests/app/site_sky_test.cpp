@@ -133,5 +133,33 @@ TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
     EXPECT_EQ(app->View()->LastEvaluation()->input.setup.m_elevation, 40);
 }
 
+// Cas A never rises at Sydney's latitude: nothing is filled, and Calculate refuses with a
+// message naming its elevation, whatever the field holds.
+TEST_F(SiteSkyTest, ASourceBelowOneDegreeIsRefusedNamingItsElevation) {
+    platform::settings::SetSite({QStringLiteral("Sydney"), -33.9, 151.2, 50});
+    Click(idc::kCassA);
+    Edit(idc::kElevation)->setText(QStringLiteral("30"));
+    app->View()->Form().Get<QAbstractButton>(idc::kFillFromSky)->click();
+    EXPECT_EQ(Edit(idc::kElevation)->text(), "30");
+    EXPECT_NE(app->View()->m_log.Text().find("elevation not filled. The source stands at -"),
+              std::string::npos)
+        << app->View()->m_log.Text();
+
+    Edit(idc::kNoiseDelta)->setText(QStringLiteral("0.5"));
+    Click(idc::kRhcp);
+    Click(idc::kTransmitterOn);
+    Edit(idc::kAntennaId)->setText(QStringLiteral("ANT"));
+    messages.Clear();
+    Click(idc::kCalculate);
+    EXPECT_FALSE(app->View()->LastEvaluation());
+    ASSERT_EQ(messages.Texts().size(), 1u);
+    const std::string said = messages.Texts().front();
+    EXPECT_EQ(said.rfind("The source stands at -", 0), 0u) << said;
+    EXPECT_NE(said.find(" degrees at the test's time, below 1 degree: no G/T is measured there."),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(app->View()->Form().Get<QWidget>(idc::kAddTest)->isEnabled());
+}
+
 } // namespace
 } // namespace qlr::test_support

@@ -54,6 +54,11 @@ TEST(CliSky, SkyCommandGivesEveryFigure) {
     const Outcome text = RunCli("sky" + kMunich);
     EXPECT_EQ(text.status, 0);
     EXPECT_NE(text.out.find("Cas A  azimuth"), std::string::npos) << text.out;
+
+    // The leap second at the end of 2016: held as its day's last second.
+    const nlohmann::json leap =
+        Json(RunCli("sky --site 48.1,11.6 --time 2016-12-31T23:59:60Z --json"));
+    EXPECT_EQ(leap["time"], "2016-12-31T23:59:59Z");
 }
 
 TEST(CliSky, GtTakesWhatIsNotGivenFromTheSky) {
@@ -106,7 +111,14 @@ TEST(CliSky, PlacesAndTimesThatCannotBeUsedAreRefused) {
         {"sky --site 48.1,x", "in degrees and metres"},
         {"gt --source sun --delta 10 --flux 1,2,3,4,5,6 --site 48.1,11.6 --time "
          "2026-12-16T22:05:00Z",
-         "--site: the source stands at -62.1 degrees at the test time"},
+         "--site: The source stands at -62.14 degrees at the test's time, below 1 degree"},
+        // Cas A never rises at Sydney's latitude; an elevation given does not change that.
+        {"gt --source cass-a --delta 1 --site -33.9,151.2,50 --time 2026-12-16T12:00:00Z",
+         "--site: The source stands at -"},
+        {"gt --source cass-a --delta 1 --elevation 30 --site -33.9,151.2,50 --time "
+         "2026-12-16T12:00:00Z",
+         "below 1 degree: no G/T is measured there."},
+        {"sky --site 48.1,11.6 --time 2026-12-16T12:00:60Z", "is not a UTC time"},
     };
     for (const auto& row : rows) {
         const Outcome o = RunCli(row.args);

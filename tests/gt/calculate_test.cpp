@@ -26,7 +26,7 @@ CalculateOutcome Calc(const TestSetup& setup, ComputationState& state) {
 }
 
 std::string Stop(const CalculateOutcome& o) {
-    return o.stopMessage ? o.stopMessage : "";
+    return o.stopMessage;
 }
 
 TEST(RunCalculate, ChecksInOrderAndStopsWithoutTouchingTheResult) {

@@ -299,6 +299,33 @@ TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
     }
 }
 
+TEST(Evaluate, ASourceBelowOneDegreeHasNoG_T) {
+    const struct {
+        std::int32_t source;
+        double elevation;
+        const char* shown; // nullptr: computed
+    } rows[] = {
+        {kSourceCassA, -15.2, "-15.20"}, {kSourceSolar, 0.4, "0.40"}, {kSourceMoon, 0.996, "0.99"},
+        {kSourceCassA, 0.0, "0.00"},     {kSourceMoon, 1.0, nullptr}, {kSourceSolar, 35.0, nullptr},
+    };
+    for (const auto& row : rows) {
+        EvaluationInput input = Input(row.source, row.source == kSourceSolar ? 19.01f : 1.0f);
+        input.setup.m_elevation = 35; // as typed: the sky decides
+        SkyFigures sky;
+        sky.elevationDeg = row.elevation;
+        input.sky = sky;
+        const Evaluation e = Evaluate(input);
+        EXPECT_EQ(e.error, row.shown ? EvaluationError::kBelowHorizon : EvaluationError::kNone)
+            << row.elevation;
+        if (row.shown) {
+            EXPECT_EQ(BelowHorizonMessage(row.elevation),
+                      "The source stands at " + std::string(row.shown) +
+                          " degrees at the test's time, below 1 degree: no G/T is measured "
+                          "there.");
+        }
+    }
+}
+
 TEST(Evaluate, TheSkyWarnsAndGivesTheMoonsDiameterOnTheDay) {
     const struct {
         std::int32_t source;
@@ -308,7 +335,7 @@ TEST(Evaluate, TheSkyWarnsAndGivesTheMoonsDiameterOnTheDay) {
     } rows[] = {
         {kSourceMoon, 30.0, 90.0, nullptr},
         {kSourceMoon, 4.2, 90.0, "stands 4.2 degrees above the horizon"},
-        {kSourceCassA, -3.0, 90.0, "below the horizon at the test time (elevation -3.0"},
+        {kSourceCassA, 1.0, 90.0, "stands 1.0 degrees above the horizon"},
         {kSourceMoon, 30.0, 3.5, "The Sun is 3.5 degrees from the Moon"},
         {kSourceCassA, 30.0, 4.9, "The Sun is 4.9 degrees from Cas A"},
         {kSourceSolar, 30.0, 0.0, nullptr}, // the Sun is not warned about itself
