@@ -35,15 +35,6 @@ int StopStatus() {
     return g_stopSignal == SIGTERM ? kExitTerminated : kExitInterrupted;
 }
 
-class FixedTime final : public Clock {
-public:
-    explicit FixedTime(std::int64_t seconds) : seconds_(seconds) {}
-    std::int64_t NowUtcSeconds() const override { return seconds_; }
-
-private:
-    std::int64_t seconds_;
-};
-
 // A named file, or the standard stream for "-" or no name; closed when it was opened here.
 struct File {
     File(const std::string& name, const char* mode, std::FILE* standard, const char* verb)
@@ -173,8 +164,7 @@ int RunBatch(const BatchOptions& o) {
     defaults.station = o.station;
     defaults.fluxDay = o.fluxDay;
     if (o.year.empty()) {
-        UtcStamp start;
-        start.UpdateUtcStamp(FixedTime(runTime));
+        const UtcStamp start = UtcAt(runTime);
         defaults.year = std::to_string(start.Year());
     } else {
         defaults.year = o.year;
@@ -242,8 +232,7 @@ int RunBatch(const BatchOptions& o) {
                 try {
                     Evaluation& e = evaluation->evaluation;
                     ReadReportOptions(options, e.input.setup);
-                    UtcStamp stamp;
-                    stamp.UpdateUtcStamp(FixedTime(measured.value_or(runTime)));
+                    const UtcStamp stamp = UtcAt(measured.value_or(runTime));
                     AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
                 } catch (const UsageError& e) {
                     rowError = Printable(e.text);

@@ -72,8 +72,9 @@ int RunGt(const GtOptions& o) {
     const std::string& fluxTimeStamp = e.input.fluxFileTime;
 
     if (!o.report.empty()) {
-        const std::string utc = UtcNow().Text();
-        AppendEntryToReport(o.report, TestEntry(e, utc), e, utc);
+        // The test's time, as batch writes a row's: its sky and flux belong to it.
+        const UtcStamp stamp = UtcAt(*context.testTimeUtc);
+        AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
     }
 
     if (o.json) {

@@ -150,10 +150,27 @@ UtcStamp UtcNow() {
     return stamp;
 }
 
+UtcStamp UtcAt(std::int64_t utcSeconds) {
+    class FixedTime final : public Clock {
+    public:
+        explicit FixedTime(std::int64_t seconds) : seconds_(seconds) {}
+        std::int64_t NowUtcSeconds() const override { return seconds_; }
+
+    private:
+        std::int64_t seconds_;
+    };
+    UtcStamp stamp;
+    stamp.UpdateUtcStamp(FixedTime(utcSeconds));
+    return stamp;
+}
+
 void AppendEntryToReport(const std::string& file, const std::string& entry,
                          const Evaluation& evaluation, const std::string& utc) {
     const std::filesystem::path path = system::Utf8Path(file);
-    const RecordLine record = [&](int index) { return TestRecordLine(evaluation, utc, index); };
+    const std::int64_t writtenUtc = SystemClock().NowUtcSeconds();
+    const RecordLine record = [&](int index) {
+        return TestRecordLine(evaluation, utc, index, writtenUtc);
+    };
     FileWrite written =
         CreateReportFile(path, ReportHeader(system::Utf8Name(path.filename())), entry, &record);
     if (!written.ok && written.error == EEXIST) {
@@ -258,8 +275,9 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
 
     std::optional<SkyFigures> sky;
     if (!o.site.empty()) {
-        sky = SkyOfTest(ParseSite("--site", o.site), context.testTimeUtc.value_or(UtcNowSeconds()),
-                        source);
+        const SiteOption site = ParseSite("--site", o.site);
+        input.site = TestSite{"", site.latitudeDeg, site.longitudeDeg, site.heightM};
+        sky = SkyOfTest(site, context.testTimeUtc.value_or(UtcNowSeconds()), source);
         // Before the elevation is rounded to the form's whole degrees.
         if (BelowHorizon(*sky)) {
             throw UsageError("--site: " + BelowHorizonMessage(sky->elevationDeg));

@@ -97,6 +97,8 @@ void ReadReportOptions(const GtOptions& options, TestSetup& setup);
 std::int64_t UtcNowSeconds();
 // The UTC stamp of this moment: the Cas-A year and the entries' UTC lines.
 UtcStamp UtcNow();
+// The stamp of a given time (a test's, a row's).
+UtcStamp UtcAt(std::int64_t utcSeconds);
 
 // Appends a test entry to the report file, creating it with its header when it does not
 // exist yet; FileError when it cannot.

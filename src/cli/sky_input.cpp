@@ -19,11 +19,7 @@ namespace {
 constexpr char kNoSky[] = "sky positions are not available in this build (it has no ERFA)";
 
 std::string UtcSecondText(double utcSeconds) {
-    const auto whole = static_cast<std::int64_t>(std::llround(utcSeconds));
-    const std::int64_t days = (whole >= 0 ? whole : whole - 86399) / 86400;
-    const std::int64_t rest = whole - days * 86400;
-    return DayText(days) + FormatC("T%02d:%02d:%02dZ", static_cast<int>(rest / 3600),
-                                   static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    return qlr::UtcSecondText(static_cast<std::int64_t>(std::llround(utcSeconds)));
 }
 
 } // namespace

@@ -166,6 +166,7 @@ private:
     std::string m_refusal; // why the last Calculate was refused; empty after a success
     std::vector<float> m_measuredReadings; // per-pair noise rises from the instrument, dB
     float m_measuredDelta = 0.0f;          // the delta they belong to, as the field holds it
+    std::string m_measuredInstrument;      // the instrument's *IDN? answer
     std::optional<SolarSegment> m_lastSolarSegment;
     // What "Fill from the sky" last put in the fields: values typed afterwards are the
     // user's own.

@@ -41,6 +41,9 @@ void CQLRView::OnCalculateGt() {
     input.testTimeUtc = m_clock.NowUtcSeconds();
     input.sky = SkyNow();
     if (input.sky) {
+        const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+        input.site = TestSite{site->name.toStdString(), site->latitudeDeg, site->longitudeDeg,
+                              site->heightM};
         // What the sky filled and the user left as it was.
         if (m_skyElevation && *m_skyElevation == m_test.m_elevation) {
             input.sky->computed.push_back("elevation");
@@ -52,6 +55,7 @@ void CQLRView::OnCalculateGt() {
     }
     if (!m_measuredReadings.empty() && m_test.m_noiseDelta == m_measuredDelta) {
         input.uncertaintyDeltasDb = m_measuredReadings;
+        input.instrument = m_measuredInstrument;
     }
     CalculateOutcome outcome = RunCalculate(std::move(input), m_calc);
     if (outcome.lowElevationWarning) {
@@ -94,6 +98,7 @@ void CQLRView::UseMeasuredNoiseRise(float yDb, const std::vector<float>& reading
     m_test.m_noiseDelta = ReadDecimal(shown).value_or(yDb);
     m_measuredDelta = m_test.m_noiseDelta;
     m_measuredReadings = readingsDb;
+    m_measuredInstrument = instrument.toStdString();
     PostStatus("Noise rise measured: " + shown + " dB from " + std::to_string(readingsDb.size()) +
                " readings (" + instrument.toStdString() + ") ");
 }

@@ -47,7 +47,10 @@ void CQLRView::OnAddTestToReport() {
         setup.m_transmitterSet = m_test.m_transmitterSet;
     }
     const std::string utc = m_stamp.Text();
-    const RecordLine record = [&](int entry) { return TestRecordLine(*recorded, utc, entry); };
+    const std::int64_t writtenUtc = m_clock.NowUtcSeconds();
+    const RecordLine record = [&](int entry) {
+        return TestRecordLine(*recorded, utc, entry, writtenUtc);
+    };
     const TestReport::WriteResult written = m_report.AddEntry(
         TestEntry(m_test, m_calc, utc, m_flux.m_fluxFileTime), recorded ? &record : nullptr);
     if (!written.ok) {

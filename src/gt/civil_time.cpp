@@ -48,4 +48,13 @@ std::string UtcMinuteText(std::int64_t utcSeconds) {
     return DayText(days) + text;
 }
 
+std::string UtcSecondText(std::int64_t utcSeconds) {
+    const std::int64_t days = (utcSeconds >= 0 ? utcSeconds : utcSeconds - 86399) / 86400;
+    const std::int64_t rest = utcSeconds - days * 86400;
+    char text[16];
+    std::snprintf(text, sizeof text, "T%02d:%02d:%02dZ", static_cast<int>(rest / 3600),
+                  static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
+    return DayText(days) + text;
+}
+
 } // namespace qlr

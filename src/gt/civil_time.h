@@ -53,5 +53,7 @@ std::optional<std::int64_t> ParseDayText(std::string_view text);
 
 // "YYYY-MM-DDTHH:MMZ" for seconds since 1970.
 std::string UtcMinuteText(std::int64_t utcSeconds);
+// "YYYY-MM-DDTHH:MM:SSZ" (ISO 8601) for seconds since 1970.
+std::string UtcSecondText(std::int64_t utcSeconds);
 
 } // namespace qlr

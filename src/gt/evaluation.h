@@ -23,6 +23,14 @@
 
 namespace qlr {
 
+// Where a test was made, when a site was used (the sky's station).
+struct TestSite {
+    std::string name; // "" when unnamed (the command line's --site)
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double heightM = 0;
+};
+
 struct EvaluationInput {
     TestSetup setup;
     // The noise rise of each reading, dB; empty: the setup's one noise delta.
@@ -42,6 +50,8 @@ struct EvaluationInput {
     // Every observatory's values of the same day, when the file has several.
     std::vector<ObservatoryFlux> observatories;
     std::optional<SkyFigures> sky; // from the station and the test's time, when known
+    std::optional<TestSite> site;  // the station the sky was computed for
+    std::string instrument;        // the *IDN? answer when the rise came from an instrument
 };
 
 enum class EvaluationError {

@@ -170,6 +170,17 @@ std::string Sky(const Evaluation& e) {
          {"moon_day_diameter_gt", e.moonDayDiameterGt ? Float(*e.moonDayDiameterGt) : "null"}});
 }
 
+std::string Site(const Evaluation& e) {
+    if (!e.input.site) {
+        return "null";
+    }
+    const TestSite& s = *e.input.site;
+    return Object({{"name", s.name.empty() ? "null" : Str(s.name)},
+                   {"latitude_deg", Num(s.latitudeDeg)},
+                   {"longitude_deg", Num(s.longitudeDeg)},
+                   {"height_m", Num(s.heightM)}});
+}
+
 } // namespace
 
 std::filesystem::path RecordPathFor(const std::filesystem::path& report) {
@@ -178,10 +189,16 @@ std::filesystem::path RecordPathFor(const std::filesystem::path& report) {
     return record;
 }
 
-std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entryIndex) {
+std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entryIndex,
+                           std::int64_t writtenUtc) {
     return Object(
                {{"kind", Str("test")},
                 {"utc", Str(utc)},
+                {"test_utc",
+                 e.input.testTimeUtc ? Str(UtcSecondText(*e.input.testTimeUtc)) : "null"},
+                {"written_utc", Str(UtcSecondText(writtenUtc))},
+                {"site", Site(e)},
+                {"instrument", e.input.instrument.empty() ? "null" : Str(e.input.instrument)},
                 {"entry", Int(entryIndex)},
                 {"inputs", Inputs(e)},
                 {"gt", Float(e.gt)},

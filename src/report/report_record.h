@@ -8,6 +8,7 @@
 
 #include "gt/evaluation.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,8 +21,10 @@ using RecordLine = std::function<std::string(int entryIndex)>;
 // "GT2026_16_141210.qrp" -> "GT2026_16_141210.qrp.jsonl"
 std::filesystem::path RecordPathFor(const std::filesystem::path& report);
 
-// One line each, ending with LF. utc: the entry's UTC line as written.
-std::string TestRecordLine(const Evaluation& evaluation, const std::string& utc, int entryIndex);
+// One line each, ending with LF. utc: the entry's UTC line as written; writtenUtc: the
+// clock when the entry is written (seconds since 1970), beside the test's own time.
+std::string TestRecordLine(const Evaluation& evaluation, const std::string& utc, int entryIndex,
+                           std::int64_t writtenUtc);
 std::string CloseOutRecordLine(const std::string& utc);
 
 } // namespace qlr

@@ -84,7 +84,10 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     for (std::size_t i = 0; i < tests.size(); ++i) {
         ASSERT_TRUE(tests[i].Ok()) << i;
         const std::string utc = StampAt(kFormStart + 60 * static_cast<std::int64_t>(i)).Text();
-        const RecordLine record = [&](int index) { return TestRecordLine(tests[i], utc, index); };
+        const RecordLine record = [&](int index) {
+            return TestRecordLine(tests[i], utc, index,
+                                  kFormStart + 60 * static_cast<std::int64_t>(i));
+        };
         const std::string entry = TestEntry(tests[i], utc);
         const FileWrite written = i == 0 ? CreateReportFile(path, header, entry, &record)
                                          : AppendToFile(path, entry, i == 3 ? nullptr : &record);

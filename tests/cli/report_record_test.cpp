@@ -92,11 +92,53 @@ TEST_F(ReportRecord, EveryTestIsRecordedWholeBesideItsEntry) {
     EXPECT_EQ(j["entries"][1]["record"]["entry"], 3);
     EXPECT_EQ(j["entries"][1]["record"]["inputs"]["source"], "cass-a");
 
+    // Without a site, a time or an instrument: null; written when it was written.
+    EXPECT_TRUE(moon["site"].is_null());
+    EXPECT_TRUE(moon["instrument"].is_null());
+    EXPECT_EQ(sun["test_utc"], "2026-12-14T13:00:00Z");
+    EXPECT_EQ(sun["written_utc"].get<std::string>().size(), 20u);
+    EXPECT_NE(sun["written_utc"], sun["test_utc"]);
+
     // Without a record file the summary is as it was.
     std::filesystem::remove(report.string() + ".jsonl");
     const nlohmann::json bare =
         nlohmann::json::parse(RunCli("report-summary --json '" + report.string() + "'").out);
     EXPECT_FALSE(bare["entries"][0].contains("record"));
+}
+
+// A test of 3 December written on another day: the entry, the record and everything read
+// from them carry the test's time; the pair an observation gave is named.
+TEST_F(ReportRecord, AnEntryIsDatedAtItsTestAndNamesItsPairAndSite) {
+    Add("--source sun --delta 10 --flux-file " + Fixture("7day_rad-published-layout.txt") +
+        " --station nearest --time 2026-12-16T14:00:00Z --frequency 3000");
+    // A build without the sky (Windows) takes the Moon's place as typed.
+    const bool sky = RunCli("sky --site 0,0").status == 0;
+    Add("--source moon --delta 1 --time 2026-12-16T14:05:00Z" +
+        std::string(sky ? " --site 48.1,11.6,500" : ""));
+    const std::string entries = Slurp(report);
+    EXPECT_NE(entries.find("UTC:Wed Dec 16 14:00:00 2026\r\n"), std::string::npos) << entries;
+    EXPECT_NE(entries.find("UTC:Wed Dec 16 14:05:00 2026\r\n"), std::string::npos) << entries;
+    EXPECT_NE(entries.find("Flux used for calculation @2695 =  156\r\n"
+                           "Flux used for calculation @4995 =  150\r\n"),
+              std::string::npos)
+        << entries;
+
+    const std::vector<nlohmann::json> records = RecordLines(report.string() + ".jsonl");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["utc"], "UTC:Wed Dec 16 14:00:00 2026");
+    EXPECT_EQ(records[0]["test_utc"], "2026-12-16T14:00:00Z");
+    EXPECT_EQ(records[0]["flux_source"]["pair_mhz"], nlohmann::json::array({2695, 4995}));
+    EXPECT_EQ(records[0]["flux_source"]["station"], "san-vito");
+    EXPECT_EQ(records[1]["test_utc"], "2026-12-16T14:05:00Z");
+    const nlohmann::json summary =
+        nlohmann::json::parse(RunCli("report-summary --json '" + report.string() + "'").out);
+    EXPECT_EQ(summary["entries"][0]["utc"], "UTC:Wed Dec 16 14:00:00 2026");
+    if (!sky) {
+        return;
+    }
+    EXPECT_EQ(records[1]["site"], nlohmann::json::parse(R"({"name": null, "latitude_deg": 48.1,
+                                                           "longitude_deg": 11.6,
+                                                           "height_m": 500})"));
 }
 
 } // namespace
