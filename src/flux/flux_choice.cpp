@@ -95,6 +95,17 @@ std::optional<Observation> Nearest(const RadioData& data, const std::vector<cons
     return best;
 }
 
+// Which observations a choice may take.
+auto HasPair(std::int32_t frequencyMHz) {
+    return [frequencyMHz](const std::array<std::int32_t, kFluxCount>& values) {
+        return ObservedFluxPair(values, frequencyMHz).has_value();
+    };
+}
+
+bool AnyObservation(const std::array<std::int32_t, kFluxCount>&) {
+    return true;
+}
+
 std::string ReportedFrequencies(const std::array<std::int32_t, kFluxCount>& values) {
     std::string list;
     for (std::size_t i = 0; i < kFluxCount; ++i) {
@@ -120,12 +131,9 @@ FluxChoice Chosen(const RadioData& data, const Observation& o, std::int64_t test
     // the frequency a pair, for the check that they agree.
     const std::vector<const RadioDay*> day = {o.day};
     for (std::int32_t s = 0; s < kStationCount; ++s) {
-        const auto hasPair = [frequencyMHz](const std::array<std::int32_t, kFluxCount>& values) {
-            return ObservedFluxPair(values, frequencyMHz).has_value();
-        };
-        std::optional<Observation> own = Nearest(data, day, s, testTimeUtc, hasPair);
+        std::optional<Observation> own = Nearest(data, day, s, testTimeUtc, HasPair(frequencyMHz));
         if (!own) {
-            own = Nearest(data, day, s, testTimeUtc, [](const auto&) { return true; });
+            own = Nearest(data, day, s, testTimeUtc, AnyObservation);
         }
         if (own) {
             choice.observatories.push_back({s, {}});
@@ -162,9 +170,6 @@ const RadioDay* DayOrWhy(const RadioData& data, std::int64_t wanted, std::string
 FluxChoice ChooseRadioFlux(const RadioData& data, std::optional<std::int64_t> dayNumber,
                            std::int32_t station, std::int64_t testTimeUtc,
                            std::int32_t frequencyMHz) {
-    const auto hasPair = [frequencyMHz](const std::array<std::int32_t, kFluxCount>& values) {
-        return ObservedFluxPair(values, frequencyMHz).has_value();
-    };
     std::vector<const RadioDay*> days;
     std::string why;
     if (station == kNearestStation && !dayNumber) {
@@ -182,7 +187,8 @@ FluxChoice ChooseRadioFlux(const RadioData& data, std::optional<std::int64_t> da
         }
         days.push_back(day);
     }
-    if (const std::optional<Observation> o = Nearest(data, days, station, testTimeUtc, hasPair)) {
+    if (const std::optional<Observation> o =
+            Nearest(data, days, station, testTimeUtc, HasPair(frequencyMHz))) {
         return Chosen(data, *o, testTimeUtc, frequencyMHz);
     }
     if (station == kNearestStation) {
@@ -191,7 +197,7 @@ FluxChoice ChooseRadioFlux(const RadioData& data, std::optional<std::int64_t> da
                        (dayNumber ? "on " + DayText(*dayNumber) : std::string("in the file")));
     }
     const std::optional<Observation> any =
-        Nearest(data, days, station, testTimeUtc, [](const auto&) { return true; });
+        Nearest(data, days, station, testTimeUtc, AnyObservation);
     if (!any) {
         return Refused("the file has no column for " + std::string(StationName(station)));
     }
@@ -215,7 +221,7 @@ FluxChoice ChooseRadioDayValues(const RadioData& data, std::int64_t dayNumber,
     };
     std::optional<Observation> o = Nearest(data, {day}, station, noon, anyValue);
     if (!o) {
-        o = Nearest(data, {day}, station, noon, [](const auto&) { return true; });
+        o = Nearest(data, {day}, station, noon, AnyObservation);
     }
     if (!o) {
         return Refused("the file has no column for " + std::string(StationName(station)));
