@@ -1,6 +1,7 @@
 #include "measure_dlg.h"
 
 #include "gt/c_format.h"
+#include "gt/measured_rise.h"
 #include "platform/late_modules.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -301,11 +302,8 @@ void CMeasureDlg::OnUse() {
     if (!y) {
         return;
     }
-    std::vector<float> readings;
-    for (const double pair : y->pairsDb) {
-        readings.push_back(static_cast<float>(pair));
-    }
-    emit used(static_cast<float>(y->yDb), readings, QString::fromStdString(m_instrument));
+    const MeasuredRise rise = RiseAsShown(y->yDb, y->pairsDb);
+    emit used(rise.deltaDb, rise.readingsDb, QString::fromStdString(m_instrument));
     accept();
 }
 

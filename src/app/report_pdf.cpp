@@ -137,14 +137,16 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         "around the test frequency, interpolated on a power law (data provided by NOAA); the "
         "Moon's by its brightness temperature model at the illuminated fraction; Cas A's by "
         "its flux density with its secular decline. The formulas stand in the appendix. The "
-        "expanded uncertainty is given with coverage factor k = 2 (about 95 %).</p>");
+        "expanded uncertainty U is given for about 95 % with the coverage factor k of Student's "
+        "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
+        "type B terms are known).</p>");
 
     // Results.
     html += QStringLiteral(
         "<h3>Results</h3><table border='1' cellspacing='0' cellpadding='2' width='100%' "
         "style='font-size: 7pt'>"
         "<tr><th>#</th><th>UTC</th><th>Antenna</th><th>Source</th><th>MHz</th><th>Pol.</th>"
-        "<th>Tx</th><th>El. deg</th><th>Delta dB</th><th>G/T dB/K &plusmn; U (k=2)</th>"
+        "<th>Tx</th><th>El. deg</th><th>Delta dB</th><th>G/T dB/K &plusmn; U (k, nu_eff)</th>"
         "<th>Published &minus; ours dB</th><th>Deviations</th></tr>");
     QString deviations;
     std::set<int> read;
@@ -162,11 +164,13 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
             if (readings.size() > 1) {
                 delta += QStringLiteral(" (%1 readings)").arg(readings.size());
             }
-            const double expanded = r.record->value(QStringLiteral("uncertainty"))
-                                        .toObject()
-                                        .value(QStringLiteral("expanded_db"))
-                                        .toDouble();
-            gt += QStringLiteral(" &plusmn; ") + Fixed(expanded, 2);
+            const QJsonObject u = r.record->value(QStringLiteral("uncertainty")).toObject();
+            // Records before nu_eff was written hold k = 2 alone: infinite freedom.
+            const QJsonValue nu = u.value(QStringLiteral("nu_eff"));
+            gt += QStringLiteral(" &plusmn; %1 (k = %2, nu_eff = %3)")
+                      .arg(Fixed(u.value(QStringLiteral("expanded_db")).toDouble(), 2),
+                           Fixed(u.value(QStringLiteral("k")).toDouble(2.0), 2),
+                           nu.isDouble() ? Fixed(nu.toDouble(), 1) : QStringLiteral("infinite"));
             const QJsonValue published = r.record->value(QStringLiteral("published"));
             if (published.isObject()) {
                 diff = Fixed(published.toObject().value(QStringLiteral("difference_db")).toDouble(),

@@ -226,8 +226,6 @@ int RunBatch(const BatchOptions& o) {
             if (missing) {
                 std::fprintf(stderr, "not added to the report: row %zu (missing %s)\n", row,
                              missing);
-            } else if (options.delta.find(',') != std::string::npos) {
-                std::fprintf(stderr, "not added to the report: row %zu (several readings)\n", row);
             } else {
                 try {
                     Evaluation& e = evaluation->evaluation;

@@ -83,6 +83,7 @@ constexpr auto kOptionOf = [] {
     std::array<std::string GtOptions::*, kColumnCount> of{};
     of[kSource] = &GtOptions::source;
     of[kDelta] = &GtOptions::delta;
+    of[kDeltaReadings] = &GtOptions::deltaReadings;
     of[kAntenna] = &GtOptions::antenna;
     of[kSize] = &GtOptions::size;
     of[kElevation] = &GtOptions::elevation;
@@ -151,13 +152,17 @@ void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtO
     }
     // Several readings in one cell are separated by ";", where gt takes ",". A comma here
     // is a decimal comma from a spreadsheet, never a second reading.
-    if (options.delta.find(',') != std::string::npos) {
-        std::string suggested = options.delta;
-        std::replace(suggested.begin(), suggested.end(), ',', '.');
-        throw UsageError("delta: '" + options.delta + "' has a comma: write the decimal point (" +
-                         suggested + "); several readings are separated by ';'");
+    for (const auto& [name, cell] : {std::pair{"delta", &options.delta},
+                                     std::pair{"delta_readings", &options.deltaReadings}}) {
+        if (cell->find(',') != std::string::npos) {
+            std::string suggested = *cell;
+            std::replace(suggested.begin(), suggested.end(), ',', '.');
+            throw UsageError(std::string(name) + ": '" + *cell +
+                             "' has a comma: write the decimal point (" + suggested +
+                             "); several readings are separated by ';'");
+        }
+        std::replace(cell->begin(), cell->end(), ';', ',');
     }
-    std::replace(options.delta.begin(), options.delta.end(), ';', ',');
     options.elevationGiven = !Cell(cells, kElevation).empty();
     options.moonFractionGiven = !Cell(cells, kMoonFraction).empty();
     options.site = defaults.site;

@@ -24,9 +24,13 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
     gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
     gt->add_option("--delta", o.delta,
                    "Noise rise from cold sky to the source (dB); several readings separated by "
-                   "commas give their mean G/T and its type A uncertainty")
+                   "commas are averaged in linear power and give the type A uncertainty")
         ->required()
         ->type_name("DB");
+    gt->add_option("--delta-readings", o.deltaReadings,
+                   "The readings behind one --delta (as measure prints them), separated by "
+                   "commas: they give the type A uncertainty, the G/T stays that of --delta")
+        ->type_name("DB,DB,...");
     gt->add_option("--antenna", o.antenna, "prime or cassegrain")
         ->type_name("TYPE")
         ->capture_default_str();

@@ -30,13 +30,22 @@ void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
     for (const float reading : b.readings) {
         readings.push_back(FloatJson(reading));
     }
+    // The terms beyond the readings and the source's flux (null nu: infinite freedom).
+    nlohmann::ordered_json terms = nlohmann::ordered_json::array();
+    for (const BudgetTerm& term : b.otherTerms) {
+        terms.push_back({{"name", term.name},
+                         {"description", term.description},
+                         {"u_db", DoubleJson(term.uDb)}});
+    }
     out["uncertainty"] = {{"readings", readings},
                           {"type_a_db", DoubleJson(b.typeADb)},
                           {"source_flux_percent", DoubleJson(b.sourceFluxPercent)},
                           {"type_b_db", DoubleJson(b.typeBDb)},
+                          {"terms", terms},
                           {"combined_db", DoubleJson(b.combinedDb)},
-                          {"expanded_db", DoubleJson(b.expandedDb)},
-                          {"k", UncertaintyBudget::kCoverage}};
+                          {"nu_eff", DoubleJson(b.nuEff)},
+                          {"k", DoubleJson(b.k)},
+                          {"expanded_db", DoubleJson(b.expandedDb)}};
 }
 
 } // namespace qlr::cli

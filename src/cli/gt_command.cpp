@@ -58,10 +58,6 @@ int RunGt(const GtOptions& o) {
                              "' is not a percentage of 0 or more");
         }
     }
-    if (!o.report.empty() && o.delta.find(',') != std::string::npos) {
-        throw UsageError("--delta: '" + o.delta +
-                         "': a report entry takes one reading; add the readings one by one");
-    }
     const GtEvaluation evaluated = EvaluateGt(o, context);
     const Evaluation& e = evaluated.evaluation;
     const TestSetup& setup = e.input.setup;

@@ -8,6 +8,8 @@ namespace qlr::cli {
 struct GtOptions {
     std::string source;
     std::string delta;
+    // Readings measured beside --delta (an instrument's per-pair rises): type A only.
+    std::string deltaReadings;
     std::string antenna = "prime";
     std::string size = "13";
     std::string elevation = "35";

@@ -186,7 +186,8 @@ namespace {
 
 // The readings of --delta into readings; false with gt's words in error when one is no
 // number.
-bool ReadReadings(const std::string& text, std::vector<float>& readings, std::string& error) {
+bool ReadReadings(const char* option, const std::string& text, std::vector<float>& readings,
+                  std::string& error) {
     readings.clear();
     std::size_t start = 0;
     while (true) {
@@ -195,7 +196,7 @@ bool ReadReadings(const std::string& text, std::vector<float>& readings, std::st
         std::size_t used = 0;
         const auto value = ReadDecimal(item, &used);
         if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value)) {
-            error = "--delta: '" + text + "' is not a number";
+            error = std::string(option) + ": '" + text + "' is not a number";
             if (comma != std::string::npos || start != 0) {
                 error += " or a list of numbers separated by commas";
             }
@@ -214,7 +215,7 @@ bool ReadReadings(const std::string& text, std::vector<float>& readings, std::st
 std::vector<float> ParseReadings(const std::string& text) {
     std::vector<float> readings;
     std::string error;
-    if (!ReadReadings(text, readings, error)) {
+    if (!ReadReadings("--delta", text, readings, error)) {
         throw UsageError(error);
     }
     return readings;
@@ -237,13 +238,28 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         [](std::string_view, const std::string& text) { return AntennaFromOption(text); });
     std::vector<float>& readings = input.noiseDeltasDb;
     if (context.wrongReadings) {
-        if (!ReadReadings(o.delta, readings, *context.wrongReadings)) {
+        if (!ReadReadings("--delta", o.delta, readings, *context.wrongReadings)) {
             return false;
         }
     } else {
         readings = ParseReadings(o.delta);
     }
     setup.m_noiseDelta = readings.front();
+    input.uncertaintyDeltasDb.clear();
+    if (!o.deltaReadings.empty()) {
+        if (readings.size() > 1) {
+            throw UsageError("--delta-readings: goes with one --delta (the rise the readings "
+                             "give), not with several");
+        }
+        std::string error;
+        if (!ReadReadings("--delta-readings", o.deltaReadings, input.uncertaintyDeltasDb, error)) {
+            throw UsageError(error);
+        }
+        for (const float reading : input.uncertaintyDeltasDb) {
+            RequirePositive("--delta-readings", o.deltaReadings, reading,
+                            "a noise delta of 0 dB or less");
+        }
+    }
     setup.m_antennaSize = ReadOnce(texts, Read::kSize, "--size", o.size, &ParseDecimalOption);
     setup.m_elevation =
         ReadOnce(texts, Read::kElevation, "--elevation", o.elevation, &ParseIntegerOption);
@@ -291,22 +307,9 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
             sky->computed.push_back("moon_fraction");
         }
     }
-    for (const float reading : readings) {
-        RequirePositive("--delta", o.delta, reading, "a noise delta of 0 dB or less");
-    }
-    RequirePositive("--frequency", o.frequency, setup.m_frequency, "a frequency of 0 MHz or less");
-    RequirePositive("--size", o.size, setup.m_antennaSize, "an antenna size of 0 m or less");
-    if (source != kSourceCassA) {
-        RequirePositive("--elevation", o.elevation, setup.m_elevation,
-                        "an elevation of 0 degrees or less");
-    }
-    if (source == kSourceMoon && !(setup.m_moonFraction >= 0 && setup.m_moonFraction <= 1)) {
-        throw UsageError("--moon-fraction: '" + o.moonFraction +
-                         "': the G/T is not defined for a Moon fraction outside 0 to 1");
-    }
-
-    // The form warns before it checks the flux.
-    if (setup.m_elevation <= msg::kLowElevationDeg && context.onLowElevation) {
+    // The form warns before it checks the flux; what has no G/T at all is refused first.
+    if (setup.m_elevation <= msg::kLowElevationDeg && context.onLowElevation &&
+        Undefined(setup, readings) == EvaluationError::kNone) {
         context.onLowElevation();
     }
 
@@ -366,6 +369,18 @@ void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
     case EvaluationError::kNoiseDeltaNotPositive:
         RequirePositive("--delta", o.delta, 0.0, "a noise delta of 0 dB or less");
         break;
+    case EvaluationError::kFrequencyNotPositive:
+        RequirePositive("--frequency", o.frequency, 0.0, "a frequency of 0 MHz or less");
+        break;
+    case EvaluationError::kSizeNotPositive:
+        RequirePositive("--size", o.size, 0.0, "an antenna size of 0 m or less");
+        break;
+    case EvaluationError::kElevationNotPositive:
+        RequirePositive("--elevation", o.elevation, 0.0, "an elevation of 0 degrees or less");
+        break;
+    case EvaluationError::kMoonFractionOutside:
+        throw UsageError("--moon-fraction: '" + o.moonFraction +
+                         "': the G/T is not defined for a Moon fraction outside 0 to 1");
     case EvaluationError::kMissingFlux:
         throw UsageError(std::string(fluxFromFile ? "--flux-file" : "--flux") + ": no value at " +
                          std::to_string(e.missingFluxMHz) + " MHz: " + OneLine(msg::kEnterFlux));

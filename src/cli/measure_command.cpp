@@ -2,6 +2,7 @@
 
 #include "cli_support.h"
 #include "gt/c_format.h"
+#include "gt/measured_rise.h"
 #include "gt/utf8_text.h"
 #include "instrument/scpi_session.h"
 #include "system/system.h"
@@ -201,13 +202,19 @@ int RunMeasure(const MeasureOptions& o) {
         if (y) {
             out["y_db"] = DoubleJson(y->yDb);
             out["readings_db"] = JsonArray(y->pairsDb);
+            out["gt_args"] = GtArguments(RiseAsShown(y->yDb, y->pairsDb));
         }
         std::cout << JsonText(out) << '\n';
         return kExitOk;
     }
     if (y) {
         std::cout << "Y = " << FormatC("%.4f", y->yDb) << " dB\n";
-        std::cout << "Readings (dB, for gt --delta): " << Joined(y->pairsDb, "%.4f") << '\n';
+        std::cout << "Readings = " << Joined(y->pairsDb, "%.4f") << " dB\n";
+        std::string args;
+        for (const std::string& arg : GtArguments(RiseAsShown(y->yDb, y->pairsDb))) {
+            args += (args.empty() ? "" : " ") + arg;
+        }
+        std::cout << "For gt: " << args << '\n';
     }
     return kExitOk;
 }

@@ -37,6 +37,18 @@ CalculateOutcome RunCalculate(EvaluationInput input, ComputationState& state) {
     case EvaluationError::kNoiseDeltaNotPositive:
         outcome.stopMessage = msg::kNoiseDeltaNotPositive;
         return outcome;
+    case EvaluationError::kFrequencyNotPositive:
+        outcome.stopMessage = msg::kFrequencyNotPositive;
+        return outcome;
+    case EvaluationError::kSizeNotPositive:
+        outcome.stopMessage = msg::kSizeNotPositive;
+        return outcome;
+    case EvaluationError::kElevationNotPositive:
+        outcome.stopMessage = msg::kElevationNotPositive;
+        return outcome;
+    case EvaluationError::kMoonFractionOutside:
+        outcome.stopMessage = msg::kMoonFractionOutside;
+        return outcome;
     case EvaluationError::kMissingFlux:
         outcome.stopMessage = msg::kEnterFlux;
         return outcome;

@@ -23,12 +23,6 @@ GtResult Compute(const TestSetup& setup, const Evaluation& e) {
     return ComputeCassAGt(setup, e.input.year);
 }
 
-float Mean(const std::vector<float>& values) {
-    const double sum =
-        std::accumulate(values.begin(), values.end(), 0.0, [](double s, float v) { return s + v; });
-    return static_cast<float>(sum / static_cast<double>(values.size()));
-}
-
 // The flux's age and the observatories' agreement at the test frequency.
 void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
     const EvaluationInput& input = e.input;
@@ -73,12 +67,61 @@ std::string BelowHorizonMessage(double elevationDeg) {
     return FormatC(msg::kBelowHorizonFormat, shown.c_str(), msg::kMinSkyElevationDeg);
 }
 
+float MeanRise(const std::vector<float>& deltas) {
+    if (deltas.size() == 1) {
+        return deltas.front(); // exactly as typed
+    }
+    double sum = 0.0;
+    for (const float d : deltas) {
+        sum += std::pow(10.0, 0.1 * d);
+    }
+    return static_cast<float>(10 * std::log10(sum / static_cast<double>(deltas.size())));
+}
+
 Evaluation Evaluate(EvaluationInput in) {
     Evaluation e;
     e.input = std::move(in);
     Evaluate(e);
     return e;
 }
+
+// What has no G/T at all, in the order the form's fields are checked.
+EvaluationError Undefined(const TestSetup& setup, const std::vector<float>& deltas) {
+    if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
+        return EvaluationError::kNoiseDeltaNotPositive;
+    }
+    if (!(setup.m_frequency > 0)) {
+        return EvaluationError::kFrequencyNotPositive;
+    }
+    if (!(setup.m_antennaSize > 0)) {
+        return EvaluationError::kSizeNotPositive;
+    }
+    if (setup.m_source != kSourceCassA && !(setup.m_elevation > 0)) {
+        return EvaluationError::kElevationNotPositive;
+    }
+    if (setup.m_source == kSourceMoon &&
+        !(setup.m_moonFraction >= 0 && setup.m_moonFraction <= 1)) {
+        return EvaluationError::kMoonFractionOutside;
+    }
+    return EvaluationError::kNone;
+}
+
+namespace {
+
+// The G/T of each of the rises, those with one (the type A term's readings).
+void ReadingFigures(const TestSetup& setup, const Evaluation& e, const std::vector<float>& rises,
+                    std::vector<float>& figures) {
+    TestSetup one = setup;
+    for (const float delta : rises) {
+        one.m_noiseDelta = delta;
+        const float gt = Compute(one, e).gt;
+        if (delta > 0 && std::isfinite(gt)) {
+            figures.push_back(gt);
+        }
+    }
+}
+
+} // namespace
 
 void Evaluate(Evaluation& e) {
     const EvaluationInput& input = e.input;
@@ -87,17 +130,19 @@ void Evaluate(Evaluation& e) {
     }
     const std::vector<float>& deltas = e.input.noiseDeltasDb;
     e.input.setup.m_noiseDelta = deltas.front();
-    const TestSetup& setup = e.input.setup; // with the first reading
+    const TestSetup& setup = e.input.setup;
 
     e.lowElevation = setup.m_elevation <= msg::kLowElevationDeg;
     if (input.sky && BelowHorizon(*input.sky)) {
         e.error = EvaluationError::kBelowHorizon;
         return;
     }
-    if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
-        e.error = EvaluationError::kNoiseDeltaNotPositive;
+    e.error = Undefined(setup, deltas);
+    if (!e.Ok()) {
         return;
     }
+    // From here on the setup holds the mean rise: the figure, the entry and the record.
+    e.input.setup.m_noiseDelta = MeanRise(deltas);
     if (setup.m_source == kSourceSolar) {
         e.fluxInterval = FluxIntervalFor(setup.m_frequency);
         e.fluxPair = FluxIntervalPair(e.fluxInterval);
@@ -114,65 +159,31 @@ void Evaluate(Evaluation& e) {
         }
     }
 
-    // Each reading's G/T and its published counterpart; the figure is their mean. The
-    // published model's opinion is held where the judgement keeps it.
     e.result = Compute(setup, e);
-    std::vector<float> readings = std::move(e.judged.budget.readings); // its memory, if any
-    readings.clear();
-    std::optional<PublishedOpinion>& opinion = e.judged.published;
-    opinion = PublishedSecondOpinion(setup, input.year, e.result);
-    double publishedSum = opinion ? opinion->gt : 0.0; // in the order of the readings
-    readings.push_back(e.result.gt);
-    std::optional<TestSetup> other; // a later reading's setup
-    for (std::size_t i = 1; i < deltas.size(); ++i) {
-        if (!other) {
-            other = setup;
-        }
-        other->m_noiseDelta = deltas[i];
-        const GtResult ours = Compute(*other, e);
-        readings.push_back(ours.gt);
-        if (opinion) {
-            publishedSum += PublishedSecondOpinion(*other, input.year, ours)->gt;
-        }
-    }
-    e.gt = readings.size() == 1 ? readings.front() : Mean(readings);
-    if (!std::all_of(readings.begin(), readings.end(), [](float g) { return std::isfinite(g); }) ||
-        !std::isfinite(e.gt)) {
-        opinion.reset();
+    e.gt = e.result.gt;
+    if (!std::isfinite(e.gt)) {
         e.error = EvaluationError::kNotFinite;
         return;
     }
-    if (opinion) {
-        // The published model's figure from the same readings as ours.
-        if (readings.size() > 1) {
-            opinion->gt = static_cast<float>(publishedSum / static_cast<double>(readings.size()));
-            opinion->gtExact = opinion->gt;
-        }
-        opinion->differenceDb = static_cast<double>(opinion->gt) - static_cast<double>(e.gt);
-        if (!std::isfinite(opinion->gt)) {
-            opinion.reset();
-        }
+    std::optional<PublishedOpinion>& opinion = e.judged.published;
+    opinion = PublishedSecondOpinion(setup, input.year, e.result);
+    if (opinion && !std::isfinite(opinion->gt)) {
+        opinion.reset();
     }
 
-    const double percent =
-        input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
-    // The readings' figures, or those of the readings measured beside them.
-    std::vector<float> budgetReadings;
-    if (input.uncertaintyDeltasDb.empty()) {
-        budgetReadings = std::move(readings);
+    // Type A: the G/T of each reading, those typed or those measured beside the figure.
+    std::vector<float> readings = std::move(e.judged.budget.readings); // its memory, if any
+    readings.clear();
+    if (!input.uncertaintyDeltasDb.empty()) {
+        ReadingFigures(setup, e, input.uncertaintyDeltasDb, readings);
+    } else if (deltas.size() > 1) {
+        ReadingFigures(setup, e, deltas, readings);
     } else {
-        for (const float delta : input.uncertaintyDeltasDb) {
-            TestSetup one = setup;
-            one.m_noiseDelta = delta;
-            const float gt = Compute(one, e).gt;
-            if (delta > 0 && std::isfinite(gt)) {
-                budgetReadings.push_back(gt);
-            }
-        }
+        readings.push_back(e.gt);
     }
-    e.judged.budget = BudgetFor(std::move(budgetReadings), percent);
 
     JudgementContext context;
+    BudgetKnowledge known;
     context.apertureCorrectionDb = e.result.apertureCorrectionDb;
     if (e.judged.published) {
         context.publishedDifferenceDb = e.judged.published->differenceDb;
@@ -180,6 +191,10 @@ void Evaluate(Evaluation& e) {
     if (setup.m_source == kSourceSolar) {
         context.fluxFileTime = input.fluxFileTime;
         JudgeFluxSource(e, context);
+        for (const ObservatoryAtFrequency& o : e.observatoryFlux) {
+            known.observatoryFluxSfu.push_back(o.fluxSfu);
+        }
+        known.sunApertureA1 = e.result.steps.Value(Step::A1);
     }
     context.testTimeUtc = input.testTimeUtc;
     if (input.sky) {
@@ -188,26 +203,21 @@ void Evaluate(Evaluation& e) {
             context.sunSeparationDeg = input.sky->sunSeparationDeg;
         }
         if (setup.m_source == kSourceMoon && input.sky->moonDiameterDeg > 0) {
-            TestSetup one = setup;
-            std::vector<float> figures;
-            for (const float delta : deltas) {
-                one.m_noiseDelta = delta;
-                figures.push_back(ComputeLunarGt(one, input.sky->moonDiameterDeg).gt);
-            }
-            e.moonDayDiameterGt = figures.size() == 1 ? figures.front() : Mean(figures);
+            e.moonDayDiameterGt = ComputeLunarGt(setup, input.sky->moonDiameterDeg).gt;
+            known.moonDayAndClassicGt = std::pair<double, double>{*e.moonDayDiameterGt, e.gt};
         }
     }
+    const double percent =
+        input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
+    e.judged.budget = BudgetFor(std::move(readings), percent, known);
+
     // The weakest reading is the one to warn about.
-    const float weakestDelta = *std::min_element(deltas.begin(), deltas.end());
-    std::optional<TestSetup> weakest;
-    if (weakestDelta != setup.m_noiseDelta) {
-        weakest = setup;
-        weakest->m_noiseDelta = weakestDelta;
-    }
+    TestSetup weakest = setup;
+    weakest.m_noiseDelta = *std::min_element(deltas.begin(), deltas.end());
     if (e.lowElevation) {
         e.judged.warnings.push_back(msg::kLowElevation);
     }
-    for (std::string& warning : Warnings(weakest ? *weakest : setup, context)) {
+    for (std::string& warning : Warnings(weakest, context)) {
         e.judged.warnings.push_back(std::move(warning));
     }
 }

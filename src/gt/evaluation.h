@@ -33,10 +33,11 @@ struct TestSite {
 
 struct EvaluationInput {
     TestSetup setup;
-    // The noise rise of each reading, dB; empty: the setup's one noise delta.
+    // The noise rise of each reading, dB; empty: the setup's one noise delta. Several are
+    // averaged in linear power (MeanRise) and the figure is that of the mean rise.
     std::vector<float> noiseDeltasDb;
-    // Readings measured beside the figure (an instrument's per-pair noise rises): they feed
-    // only the uncertainty's type A term; the figure keeps the noise delta(s) above.
+    // Readings measured beside the figure (an instrument's per-pair noise rises, with the
+    // instrument's own Y as the noise delta): they feed only the uncertainty's type A term.
     std::vector<float> uncertaintyDeltasDb;
     // Solar flux at the NOAA frequencies, solar flux units; 0 = no value.
     std::array<std::int32_t, kFluxCount> fluxSfu{};
@@ -57,10 +58,21 @@ struct EvaluationInput {
 enum class EvaluationError {
     kNone,
     kNoiseDeltaNotPositive, // a reading of 0 dB or less: no G/T is defined
-    kMissingFlux,           // Sun: a flux value of the interval is 0
-    kNotFinite,             // the inputs give a G/T that is inf or NaN
-    kBelowHorizon,          // the sky is known and the source stands below 1 degree
+    kFrequencyNotPositive,  // no G/T is defined for these either
+    kSizeNotPositive,
+    kElevationNotPositive, // Sun and Moon (Cas-A's elevation does not enter its formula)
+    kMoonFractionOutside,  // Moon: a fraction outside 0..1
+    kMissingFlux,          // Sun: a flux value of the interval is 0
+    kNotFinite,            // the inputs give a G/T that is inf or NaN
+    kBelowHorizon,         // the sky is known and the source stands below 1 degree
 };
+
+// The inputs' refusal when they have no G/T at all (a rise, frequency, size or elevation of
+// 0 or less, a Moon fraction outside 0..1), else kNone: Evaluate's first check.
+EvaluationError Undefined(const TestSetup& setup, const std::vector<float>& deltasDb);
+
+// Several rises as one: 10 log10 of the mean of their linear powers (one rise: itself).
+float MeanRise(const std::vector<float>& deltasDb);
 
 // The sky's elevation of the source is below kMinSkyElevationDeg.
 bool BelowHorizon(const SkyFigures& sky);
@@ -82,9 +94,9 @@ struct Evaluation {
     std::int32_t fluxHighSfu = 0;
     // kMissingFlux: the frequency (MHz) of the first missing value of the pair.
     std::int32_t missingFluxMHz = 0;
-    // The first reading's computation, with its steps.
+    // The computation of the noise rise (the mean rise of several readings), with its steps.
     GtResult result;
-    // The stored G/T: the one reading's, or the mean of the readings' G/T values (dB/K).
+    // The stored G/T, the result's (dB/K).
     float gt = 0.0f;
     // Sun: hours from the flux's observation (or the file's issue) to the test, if known.
     std::optional<double> fluxAgeHours;

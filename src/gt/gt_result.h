@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace qlr {
 
@@ -65,6 +66,15 @@ public:
         }
     }
     void Clear() { count_ = 0; }
+    // The step's value, when the computation has it.
+    std::optional<double> Value(Step id) const {
+        for (const GtStep& step : *this) {
+            if (step.id == id) {
+                return step.value;
+            }
+        }
+        return std::nullopt;
+    }
     std::size_t size() const { return count_; }
     const GtStep* begin() const { return items_.data(); }
     const GtStep* end() const { return items_.data() + count_; }

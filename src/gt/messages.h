@@ -16,6 +16,10 @@ inline constexpr char kEnterFlux[] =
     "Please Enter Flux values or try LIVE UPDATE BUTTON\nfor flux values in yellow highlighted "
     "fields";
 inline constexpr char kNoiseDeltaNotPositive[] = "Please Enter a Noise Delta above 0 dB";
+inline constexpr char kFrequencyNotPositive[] = "Please Enter a Frequency above 0 MHz";
+inline constexpr char kSizeNotPositive[] = "Please Enter an Antenna Size above 0 m";
+inline constexpr char kElevationNotPositive[] = "Please Enter an Elevation above 0 degrees";
+inline constexpr char kMoonFractionOutside[] = "Please Enter a Moon Fraction from 0 to 1";
 inline constexpr char kGtNotFinite[] =
     "The G/T is not a finite number for these values: please check the inputs";
 

@@ -127,9 +127,16 @@ std::string Uncertainty(const Evaluation& e) {
                    {"type_a_db", Num(b.typeADb)},
                    {"source_flux_percent", Num(b.sourceFluxPercent)},
                    {"type_b_db", Num(b.typeBDb)},
+                   {"terms", Array(b.otherTerms,
+                                   [](const BudgetTerm& t) {
+                                       return Object({{"name", Str(t.name)},
+                                                      {"description", Str(t.description)},
+                                                      {"u_db", Num(t.uDb)}});
+                                   })},
                    {"combined_db", Num(b.combinedDb)},
+                   {"nu_eff", Num(b.nuEff)},
+                   {"k", Num(b.k)},
                    {"expanded_db", Num(b.expandedDb)},
-                   {"k", Int(UncertaintyBudget::kCoverage)},
                    {"confidence", Str("about 95 %")}});
 }
 

@@ -140,6 +140,9 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         const QString expanded = QString::number(tests[i].judged.budget.expandedDb, 'f', 2);
         EXPECT_TRUE(pdfText.contains(QStringLiteral("\u00b1 ") + expanded))
             << i << " " << expanded.toStdString();
+        const QString k =
+            QStringLiteral("k = ") + QString::number(tests[i].judged.budget.k, 'f', 2);
+        EXPECT_TRUE(pdfText.contains(k)) << i << " " << k.toStdString();
     }
     // Every page names the report and its place among the pages.
     const qsizetype pages = pdfText.count(QStringLiteral("GT2026_16_141210.qrp - page "));

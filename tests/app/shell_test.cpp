@@ -263,15 +263,16 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
     click(idc::kCalculate);
     ASSERT_TRUE(messages.shown().empty());
     const QString moon = details->Text();
-    EXPECT_TRUE(moon.startsWith("Source: Moon\nG/T = 24.0464 dB/K \u00b1 0.37 dB (k=2)\n"
-                                "Setup: 2250 MHz, elevation 35 deg, noise rise 1 dB, prime "
-                                "focus 13 m, Moon fraction 0.5, antenna ANT-1\n"))
+    EXPECT_TRUE(moon.startsWith(
+        "Source: Moon\nG/T = 24.0464 dB/K \u00b1 0.38 dB, k = 2 (nu_eff = infinite)\n"
+        "Setup: 2250 MHz, elevation 35 deg, noise rise 1 dB, prime "
+        "focus 13 m, Moon fraction 0.5, antenna ANT-1\n"))
         << moon.toStdString();
     EXPECT_EQ(moon.count(QStringLiteral("G/T = 24.0464")), 1) << "the figure once";
     for (const char* expected : {"\nMoontemp = 213.5829023\n",
                                  "\nPublished model = Daywitt (1984) lunar brightness model\n",
                                  "\nPublished G/T = 23.9801 dB/K (-0.07 dB)\n",
-                                 "\nType B (source flux 4.34 %) = 0.185 dB\n"}) {
+                                 "\nType B (source flux 4.34 %) = 0.188 dB\n"}) {
         EXPECT_TRUE(moon.contains(QString::fromUtf8(expected))) << expected;
     }
     EXPECT_EQ(Edit(idc::kGt)->text(), "24.0464") << "the form itself is unchanged";

@@ -58,9 +58,9 @@ TEST_F(Batch, TheExampleCampaign) {
     EXPECT_EQ(lines[0], "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"
                         "published_gt,published_difference_db,expanded_uncertainty_db,error");
     // The Sun has no published model; its flux is taken as 10 % uncertain: 2 x 0.414 dB.
-    EXPECT_EQ(lines[1], "1,S-2250-R,sun,22.2246094,22.2246,70,1,,,,0.83,");
+    EXPECT_EQ(lines[1], "1,S-2250-R,sun,22.2246094,22.2246,70,1,,,,0.87,");
     // The Moon's flux model is 4.34 % uncertain: 2 x 0.185 dB.
-    EXPECT_EQ(lines[4], "4,M-2250-R,moon,24.001173,24.0012,70,,,24.0218,0.02,0.37,");
+    EXPECT_EQ(lines[4], "4,M-2250-R,moon,24.001173,24.0012,70,,,24.0218,0.02,0.38,");
     EXPECT_EQ(
         lines[6].rfind("6,C-2250-R,cass-a,23.7778339,23.7778,70,,The noise rise of 0.46 dB", 0), 0u)
         << lines[6];
@@ -76,15 +76,18 @@ TEST_F(Batch, TheExampleCampaign) {
     const Outcome single = RunCli("gt --source sun --delta 18.97 --flux 100,120,125,150,250,550 "
                                   "--json");
     EXPECT_EQ(nlohmann::json::parse(single.out)["gt"].dump(), "22.1840973");
-    EXPECT_EQ(lines[2], "2,S-2250-L,sun,22.1840973,22.1841,70,1,,,,0.83,");
+    EXPECT_EQ(lines[2], "2,S-2250-L,sun,22.1840973,22.1841,70,1,,,,0.87,");
 
-    // Several readings: their mean, and the type A term in the JSON Lines form.
+    // Several readings: the figure of their mean rise, as gt gives it, and the type A term
+    // in the JSON Lines form.
     const Outcome jsonl = RunCli("batch " + Example() + " --year 2026 --format jsonl");
     const std::vector<std::string> rows = Lines(jsonl.out);
     ASSERT_EQ(rows.size(), 9u);
     const nlohmann::json moon = nlohmann::json::parse(rows[4]);
     EXPECT_EQ(moon["id"], "M-8400-R");
-    EXPECT_EQ(moon["gt"].dump(), "36.5528526");
+    const Outcome gt = RunCli("gt --source moon --delta 3.11,3.07,3.15 --frequency 8400 "
+                              "--elevation 44 --moon-fraction 0.93 --year 2026 --json");
+    EXPECT_EQ(moon["gt"], nlohmann::json::parse(gt.out)["gt"]);
     EXPECT_TRUE(moon["steps"].contains("Moontemp"));
     EXPECT_EQ(nlohmann::json::parse(rows[8])["gt"], nullptr);
 
@@ -116,7 +119,7 @@ TEST_F(Batch, TextIsUtf8) {
 TEST_F(Batch, ReportEntriesAreTheFormsBytes) {
     const std::string report = (dir / "campaign.qrp").string();
     const Outcome o = RunCli("batch " + Example() + " --year 2026 --report '" + report + "'");
-    EXPECT_EQ(o.err, "not added to the report: row 5 (several readings)\n");
+    EXPECT_EQ(o.err, "");
     const std::string written = Slurp(report);
     EXPECT_EQ(written.rfind(ReportHeader("campaign.qrp"), 0), 0u);
 
@@ -141,7 +144,9 @@ TEST_F(Batch, ReportEntriesAreTheFormsBytes) {
          at = written.find("Start of Test", at + 1)) {
         ++entries;
     }
-    EXPECT_EQ(entries, 7u) << "8 computed rows, one with several readings left out";
+    EXPECT_EQ(entries, 8u) << "8 computed rows, one with several readings";
+    EXPECT_NE(written.find("Cold sky delta = 3.11 dB"), std::string::npos)
+        << "the entry of several readings holds their mean rise";
 
     // A second run appends; nothing is written over.
     RunCli("batch " + Example() + " --year 2026 --report '" + report + "'");
@@ -164,13 +169,13 @@ TEST_F(Batch, MalformedInputIsARowErrorNeverAShiftOfColumns) {
     ASSERT_GE(lines.size(), 9u) << o.out;
     // Fraction 0.5 at 2250 MHz: the published model is 0.07 dB lower (23.98009 dB/K).
     EXPECT_EQ(lines[1],
-              "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
+              "1,\"first, with a comma\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,");
     EXPECT_EQ(lines[2], "2,\"two");
-    EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
+    EXPECT_EQ(lines[3], "lines\",moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,");
     EXPECT_EQ(lines[4], "3,x,moon,,,,,,,,,line 5: 4 cells where the header has 3");
     EXPECT_EQ(lines[5], "4,,moon,,,,,,,,,line 6: 2 cells where the header has 3");
     EXPECT_EQ(lines[6], "5,closed,moon,,,,,,,,,line 7: text after a closing quote");
-    EXPECT_EQ(lines[7], "6,last,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,");
+    EXPECT_EQ(lines[7], "6,last,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,");
     EXPECT_EQ(lines[8].rfind("7,", 0), 0u);
     EXPECT_NE(o.out.find(",line 9: unterminated quote\n"), std::string::npos) << o.out;
     EXPECT_EQ(o.out.find("\n8,"), std::string::npos) << "the rest belongs to the open quote";
@@ -230,8 +235,8 @@ TEST_F(Batch, StandardInputProgressAndInterrupt) {
     EXPECT_EQ(Slurp(dir / "out.csv"),
               "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,published_gt,"
               "published_difference_db,expanded_uncertainty_db,error\n"
-              "1,,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.37,\n"
-              "2,,moon,27.5854492,27.5854,70,,,27.5191,-0.07,0.37,\n");
+              "1,,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,\n"
+              "2,,moon,27.5854492,27.5854,70,,,27.5191,-0.07,0.38,\n");
 }
 
 TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {
@@ -248,19 +253,19 @@ TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {
     const Outcome summary = RunCli("report-summary '" + report + "'");
     EXPECT_EQ(summary.status, 0);
     const std::vector<std::string> lines = Lines(summary.out);
-    ASSERT_EQ(lines.size(), 6u) << summary.out;
+    ASSERT_EQ(lines.size(), 7u) << summary.out;
     EXPECT_EQ(lines[0], "UTC:Wed Dec 16 09:12:00 2026\tGS-13M\tSUN\t2250\tRHCP\t22.2246");
-    EXPECT_EQ(lines[5], "UTC:Thu Dec 17 08:02:00 2026\tGS-7M\tSUN\t7300\tRHCP\t23.0726");
+    EXPECT_EQ(lines[6], "UTC:Thu Dec 17 08:02:00 2026\tGS-7M\tSUN\t7300\tRHCP\t23.0726");
     EXPECT_EQ(summary.err, "quillary-cli: 1 entries could not be read and were skipped\n");
 
     const nlohmann::json json =
         nlohmann::json::parse(RunCli("report-summary '" + report + "' --json").out);
     EXPECT_EQ(json["skipped"], 1);
-    ASSERT_EQ(json["entries"].size(), 6u);
-    EXPECT_EQ(json["entries"][3]["source"], "cass-a");
-    EXPECT_EQ(json["entries"][3]["polarization"], "rhcp");
-    EXPECT_EQ(json["entries"][3]["frequency_mhz"], 2250);
-    EXPECT_EQ(json["entries"][3]["gt"], 23.7778);
+    ASSERT_EQ(json["entries"].size(), 7u);
+    EXPECT_EQ(json["entries"][4]["source"], "cass-a");
+    EXPECT_EQ(json["entries"][4]["polarization"], "rhcp");
+    EXPECT_EQ(json["entries"][4]["frequency_mhz"], 2250);
+    EXPECT_EQ(json["entries"][4]["gt"], 23.7778);
 
     const Outcome missing = RunCli("report-summary '" + (dir / "none.qrp").string() + "'");
     EXPECT_EQ(missing.status, 1);

@@ -1,5 +1,6 @@
 // The command-line contract, exercised on the real program.
 
+#include "gt/c_format.h"
 #include "support/cli_runner.h"
 
 #include <algorithm>
@@ -87,8 +88,8 @@ TEST(CliGt, JudgementBesideTheFigure) {
     // Text: the first line as ever, the expanded uncertainty on the second.
     const Outcome sun = RunCli(kSolarWorked);
     EXPECT_EQ(sun.out.substr(0, sun.out.find("\nSource")),
-              "G/T = 22.2246 dB/K\nG/T = 22.2246 dB/K \u00b1 0.83 dB (k=2)");
-    EXPECT_NE(sun.out.find("\nType B (source flux 10 %) = 0.414 dB\n"), std::string::npos);
+              "G/T = 22.2246 dB/K\nG/T = 22.2246 dB/K \u00b1 0.87 dB, k = 2 (nu_eff = infinite)");
+    EXPECT_NE(sun.out.find("\nType B (source flux 10 %) = 0.434 dB\n"), std::string::npos);
 
     const nlohmann::json moon = Json(RunCli("gt --source moon --delta 1 --frequency 20000 --json"));
     EXPECT_EQ(moon["published"]["model"], "Daywitt (1984) lunar brightness model");
@@ -100,37 +101,43 @@ TEST(CliGt, JudgementBesideTheFigure) {
     EXPECT_EQ(moon["uncertainty"]["source_flux_percent"], 4.34);
     EXPECT_EQ(moon["uncertainty"]["type_a_db"], 0.0);
     EXPECT_EQ(moon["uncertainty"]["k"], 2);
+    EXPECT_TRUE(moon["uncertainty"]["nu_eff"].is_null()) << "infinite: type B only";
 
     const nlohmann::json plain = Json(RunCli(std::string(kSolarWorked) + " --json"));
     EXPECT_TRUE(plain["warnings"].empty());
     EXPECT_FALSE(plain.contains("published")) << "the Sun's flux is measured, not modelled";
 
-    // Repeated readings: the mean of their G/T values, and a type A term.
+    // Repeated readings: the figure of their mean rise in linear power, a type A term from
+    // the readings' own figures, k from the effective degrees of freedom.
     const nlohmann::json three = Json(RunCli("gt --source cass-a --delta 0.44,0.45,0.43 --year "
                                              "2007 --flux-uncertainty 3 --json"));
     const auto& readings = three["uncertainty"]["readings"];
     ASSERT_EQ(readings.size(), 3u);
     EXPECT_EQ(StoredFloat(readings[0]), 22.77420425415039f);
-    const double mean =
-        (readings[0].get<double>() + readings[1].get<double>() + readings[2].get<double>()) / 3;
-    EXPECT_NEAR(three["gt"].get<double>(), mean, 1e-6);
+    const float meanRise = static_cast<float>(
+        10 *
+        std::log10((std::pow(10.0, 0.044f) + std::pow(10.0, 0.045f) + std::pow(10.0, 0.043f)) / 3));
+    const std::string y = qlr::FormatC("%.9g", meanRise);
+    const nlohmann::json ofY = Json(
+        RunCli("gt --source cass-a --delta " + y + " --year 2007 --flux-uncertainty 3 --json"));
+    EXPECT_EQ(three["gt"], ofY["gt"]);
     EXPECT_GT(three["uncertainty"]["type_a_db"].get<double>(), 0.01);
     EXPECT_EQ(three["uncertainty"]["source_flux_percent"], 3.0);
+    EXPECT_GT(three["uncertainty"]["k"].get<double>(), 2.0);
+    EXPECT_GE(three["uncertainty"]["nu_eff"].get<double>(), 2.0);
 
-    // The published model judges the figure shown: its difference is the model's own (the
-    // same for each reading), measured from the mean, not from the first reading.
-    const nlohmann::json averaged =
-        Json(RunCli("gt --source cass-a --delta 1.2,1.25,1.18 --year 2026 --json"));
-    const nlohmann::json first = Json(RunCli("gt --source cass-a --delta 1.2 --year 2026 --json"));
-    const double difference = averaged["published"]["difference_db"].get<double>();
-    EXPECT_NEAR(difference, first["published"]["difference_db"].get<double>(), 1e-5);
-    EXPECT_NEAR(averaged["published"]["gt"].get<double>() - averaged["gt"].get<double>(),
-                difference, 1e-5);
+    // The instrument's Y with its readings beside it: the figure of Y, the same budget.
+    const nlohmann::json measured =
+        Json(RunCli("gt --source cass-a --delta " + y + " --delta-readings 0.44,0.45,0.43 " +
+                    "--year 2007 --flux-uncertainty 3 --json"));
+    EXPECT_EQ(measured["gt"], ofY["gt"]);
+    EXPECT_EQ(measured["uncertainty"], three["uncertainty"]);
 
     for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-1",
                             "gt --source moon --delta 1 --flux-uncertainty -2",
-                            "gt --source moon --delta 1,2 --report /tmp/qlr-never.qrp "
-                            "--antenna-id A --polarization rhcp --transmitter on"}) {
+                            "gt --source moon --delta 1,2 --delta-readings 1,2",
+                            "gt --source moon --delta 1 --delta-readings 1,0",
+                            "gt --source moon --delta 1 --delta-readings 1,y"}) {
         const Outcome o = RunCli(bad);
         EXPECT_EQ(o.status, 2) << bad;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;

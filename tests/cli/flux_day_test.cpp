@@ -232,7 +232,7 @@ TEST(CliFluxDay, BatchTakesEachRowsDayAndSaysWhereTheFluxCameFrom) {
     // Nearest searches the whole file: days after it, its last observation, said to be old.
     EXPECT_NE(lines[3].find("observed 103.0 hours before the test"), std::string::npos) << lines[3];
     EXPECT_NE(lines[3].find(",2026-12-15,penticton,103.0,"), std::string::npos) << lines[3];
-    EXPECT_NE(lines[4].find(",0.37,,,,"), std::string::npos) << lines[4]; // the Moon: none
+    EXPECT_NE(lines[4].find(",0.38,,,,"), std::string::npos) << lines[4]; // the Moon: none
 
     const Outcome jsonl = RunCli("batch " + campaign + " --format jsonl --flux-file " + kSeven +
                                  " --station nearest");

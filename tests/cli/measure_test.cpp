@@ -45,11 +45,22 @@ TEST(CliMeasure, TextAndReadingsForGt) {
                      "cold 1: 0.001 W\ncold 2: 0.001 W\ncold mean: 0.001 W\n"
                      "hot 1: 0.002 W\nhot 2: 0.004 W\nhot mean: 0.003 W\n"
                      "Y = 4.7712 dB\n"
-                     "Readings (dB, for gt --delta): 3.0103,6.0206\n");
-    const std::string readings = o.out.substr(o.out.rfind(": ") + 2, 13);
-    const Outcome gt = RunCli("gt --source moon --delta " + readings + " --json");
-    EXPECT_EQ(gt.status, 0) << gt.err;
-    EXPECT_EQ(nlohmann::json::parse(gt.out)["uncertainty"]["readings"].size(), 2u);
+                     "Readings = 3.0103,6.0206 dB\n"
+                     "For gt: --delta 4.77121 --delta-readings 3.0103,6.0206\n");
+    // The printed arguments as they stand: the figure of Y, type A from the readings.
+    const std::string args = o.out.substr(o.out.rfind("For gt: ") + 8);
+    const Outcome gt = RunCli("gt --source moon " + args.substr(0, args.size() - 1) + " --json");
+    ASSERT_EQ(gt.status, 0) << gt.err;
+    const nlohmann::json figure = nlohmann::json::parse(gt.out);
+    const nlohmann::json ofY =
+        nlohmann::json::parse(RunCli("gt --source moon --delta 4.77121 --json").out);
+    EXPECT_EQ(figure["gt"], ofY["gt"]);
+    EXPECT_EQ(figure["uncertainty"]["readings"].size(), 2u);
+    ScpiSimulator again({.answers = {"1.0E-3", "1.0E-3", "2.0E-3", "4.0E-3"}});
+    const Outcome json =
+        RunCli("measure " + At(again) + " --preset power-meter --readings 2 --json");
+    EXPECT_EQ(nlohmann::json::parse(json.out)["gt_args"],
+              nlohmann::json({"--delta", "4.77121", "--delta-readings", "3.0103,6.0206"}));
 
     // One phase alone, a custom query.
     ScpiSimulator one({.answers = {"-90.5"}});

@@ -3,6 +3,8 @@
 
 #include "form_fixture.h"
 #include "gt/c_format.h"
+#include "gt/measured_rise.h"
+#include "gt/messages.h"
 #include "support/cli_runner.h"
 
 #include <QPlainTextEdit>
@@ -192,10 +194,101 @@ TEST_F(FrontEndsAgree, SameFiguresAndWarningsOnTheFormInGtAndInBatch) {
             EXPECT_NE(details.find(line), std::string::npos) << details;
         }
         EXPECT_EQ(row["uncertainty"], single["uncertainty"]);
-        EXPECT_NE(details.find(FormatC("\u00b1 %.2f dB (k=2)",
+        EXPECT_NE(details.find(FormatC("\u00b1 %.2f dB, k = ",
                                        single["uncertainty"]["expanded_db"].get<double>())),
                   std::string::npos)
             << details;
+    }
+}
+
+TEST_F(FrontEndsAgree, OneSetOfReadingsGivesOneFigure) {
+    // Readings measured by an instrument: the rise its Use hands the form, and the arguments
+    // measure prints for gt, and a campaign row with the same readings.
+    const MeasuredRise rise = RiseAsShown(3.38235, {3.3, 3.7, 3.1});
+    const Case& moon = kCases[3];
+    CalculateOnTheForm(moon);
+    view->UseMeasuredNoiseRise(rise.deltaDb, rise.readingsDb, "Simulated");
+    Click(idc::kCalculate);
+    ASSERT_TRUE(view->LastEvaluation().has_value());
+    const Evaluation& form = *view->LastEvaluation();
+
+    Case measured = moon;
+    measured.delta = rise.deltaText.c_str();
+    // What measure prints for gt: "--delta Y --delta-readings r1,r2,r3".
+    const std::vector<std::string> printed = qlr::GtArguments(rise);
+    ASSERT_EQ(printed.size(), 4u);
+    EXPECT_EQ(printed[1], rise.deltaText);
+    const std::string args = "gt " + GtArguments(measured) + " " + printed[2] + " " + printed[3];
+    const Outcome gt = RunCli(args + " --json");
+    ASSERT_EQ(gt.status, 0) << gt.err;
+    const nlohmann::json single = nlohmann::json::parse(gt.out);
+
+    const std::string input = BatchInput(measured);
+    {
+        // The readings beside the row, separated by ";" as in a delta cell.
+        std::ifstream in(input);
+        std::string header, row;
+        std::getline(in, header);
+        std::getline(in, row);
+        in.close();
+        std::ofstream(input, std::ios::binary)
+            << header << ",delta_readings\n"
+            << row << ',' << rise.readingTexts[0] << ';' << rise.readingTexts[1] << ';'
+            << rise.readingTexts[2] << '\n';
+    }
+    const Outcome batch = RunCli("batch '" + input + "' --format jsonl");
+    std::filesystem::remove(input);
+    ASSERT_EQ(batch.status, 0) << batch.out << batch.err;
+    const nlohmann::json row = nlohmann::json::parse(batch.out);
+
+    EXPECT_EQ(form.gt, single["gt"].get<float>());
+    EXPECT_EQ(row["gt"], single["gt"]);
+    EXPECT_EQ(row["uncertainty"], single["uncertainty"]);
+    ASSERT_EQ(single["uncertainty"]["readings"].size(), 3u);
+    EXPECT_EQ(form.judged.budget.expandedDb, single["uncertainty"]["expanded_db"].get<double>());
+    EXPECT_EQ(form.judged.budget.k, single["uncertainty"]["k"].get<double>());
+
+    // Typed as several readings, gt and batch agree on the figure of their mean rise.
+    measured.delta = "3.3,3.7,3.1";
+    const nlohmann::json typed =
+        nlohmann::json::parse(RunCli("gt " + GtArguments(measured) + " --json").out);
+    measured.delta = "3.3;3.7;3.1";
+    const std::string several = BatchInput(measured);
+    const Outcome rows = RunCli("batch '" + several + "' --format jsonl");
+    std::filesystem::remove(several);
+    EXPECT_EQ(nlohmann::json::parse(rows.out)["gt"], typed["gt"]) << rows.err;
+}
+
+TEST_F(FrontEndsAgree, WhatHasNoFigureIsRefusedByEachInItsWords) {
+    struct Refusal {
+        const char* Case::*field;
+        const char* text;
+        const char* option;
+        const char* form;
+    };
+    const Refusal refusals[] = {
+        {&Case::size, "-13", "--size", msg::kSizeNotPositive},
+        {&Case::frequency, "0", "--frequency", msg::kFrequencyNotPositive},
+        {&Case::elevation, "0", "--elevation", msg::kElevationNotPositive},
+        {&Case::moonFraction, "1.5", "--moon-fraction", msg::kMoonFractionOutside},
+        {&Case::delta, "-1", "--delta", msg::kNoiseDeltaNotPositive},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.option);
+        Case moon = kCases[3];
+        moon.*r.field = r.text;
+        messages.Clear();
+        CalculateOnTheForm(moon);
+        const std::vector<std::string> shown = messages.Texts();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), r.form);
+
+        const Outcome gt = RunCli("gt " + GtArguments(moon));
+        EXPECT_EQ(gt.status, 2);
+        EXPECT_NE(
+            gt.err.find(std::string(r.option) + ": '" + r.text + "': the G/T is not defined for"),
+            std::string::npos)
+            << gt.err;
     }
 }
 

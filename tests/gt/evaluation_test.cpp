@@ -86,35 +86,31 @@ TEST(Evaluate, AClearedEvaluationIsAsNew) {
     }
 }
 
-TEST(Evaluate, SeveralReadingsJudgeTheirMean) {
-    EvaluationInput input = Input(kSourceCassA, 1.2f);
-    input.noiseDeltasDb = {1.2f, 1.25f, 1.18f};
+TEST(Evaluate, SeveralReadingsAreOneRiseMeanInLinearPower) {
+    // 10 log10 of the mean of 10^(d/10): 1.1792873 dB, where the plain mean is 1.1667.
+    EvaluationInput input = Input(kSourceCassA, 1.1f);
+    input.noiseDeltasDb = {1.1f, 1.6f, 0.8f};
     const Evaluation e = Evaluate(input);
     ASSERT_TRUE(e.Ok());
+    EXPECT_NEAR(e.input.setup.m_noiseDelta, 1.1792873, 1e-6) << "the entry holds the mean rise";
+
+    EvaluationInput one = Input(kSourceCassA, e.input.setup.m_noiseDelta);
+    const Evaluation single = Evaluate(one);
+    EXPECT_EQ(e.gt, single.gt) << "the figure is that of the mean rise";
+    EXPECT_EQ(e.result.gt, e.gt);
+    ASSERT_TRUE(e.judged.published && single.judged.published);
+    EXPECT_EQ(e.judged.published->gt, single.judged.published->gt);
 
     std::vector<float> each;
     for (const float delta : input.noiseDeltasDb) {
-        TestSetup one = input.setup;
-        one.m_noiseDelta = delta;
-        each.push_back(ComputeCassAGt(one, 2026).gt);
+        TestSetup reading = input.setup;
+        reading.m_noiseDelta = delta;
+        each.push_back(ComputeCassAGt(reading, 2026).gt);
     }
-    const double mean = std::accumulate(each.begin(), each.end(), 0.0) / 3;
-    EXPECT_EQ(e.gt, static_cast<float>(mean));
-    EXPECT_EQ(e.judged.budget.readings, each);
-    EXPECT_EQ(e.result.gt, each[0]) << "the steps shown are the first reading's";
-
-    // The published model moves every reading by the same amount (its flux scale against
-    // ours), so its figure stands that far from our mean, not from the first reading.
-    const PublishedOpinion first = *PublishedSecondOpinion(
-        [&] {
-            TestSetup one = input.setup;
-            one.m_noiseDelta = 1.2f;
-            return one;
-        }(),
-        2026, ComputeCassAGt(input.setup, 2026));
-    ASSERT_TRUE(e.judged.published);
-    EXPECT_NEAR(e.judged.published->differenceDb, first.differenceDb, 1e-5);
-    EXPECT_NEAR(e.judged.published->gt, e.gt + first.differenceDb, 1e-5);
+    EXPECT_EQ(e.judged.budget.readings, each) << "type A from the readings' own figures";
+    EXPECT_GT(e.gt, static_cast<float>(std::accumulate(each.begin(), each.end(), 0.0) / 3))
+        << "the mean of the readings' figures is biased low at small rises";
+    EXPECT_EQ(MeanRise({2.5f}), 2.5f) << "one reading stands as typed";
 }
 
 TEST(Evaluate, RefusesWhatHasNoG_T) {
@@ -157,6 +153,26 @@ TEST(Evaluate, RefusesWhatHasNoG_T) {
         tiny.setup.m_antennaSize = 1e-45f;
         rows.push_back({"an antenna of 1e-45 m", tiny, EvaluationError::kNotFinite});
     }
+    const auto changed = [](std::int32_t source, auto change) {
+        EvaluationInput input = Input(source, 2.0f);
+        change(input.setup);
+        return input;
+    };
+    rows.push_back({"an antenna of -13 m",
+                    changed(kSourceMoon, [](TestSetup& s) { s.m_antennaSize = -13.0f; }),
+                    EvaluationError::kSizeNotPositive});
+    rows.push_back({"a frequency of 0 MHz",
+                    changed(kSourceCassA, [](TestSetup& s) { s.m_frequency = 0; }),
+                    EvaluationError::kFrequencyNotPositive});
+    rows.push_back({"the Sun at 0 degrees",
+                    changed(kSourceSolar, [](TestSetup& s) { s.m_elevation = 0; }),
+                    EvaluationError::kElevationNotPositive});
+    rows.push_back({"a Moon fraction of 1.5",
+                    changed(kSourceMoon, [](TestSetup& s) { s.m_moonFraction = 1.5f; }),
+                    EvaluationError::kMoonFractionOutside});
+    rows.push_back({"a Moon fraction of NaN",
+                    changed(kSourceMoon, [](TestSetup& s) { s.m_moonFraction = NAN; }),
+                    EvaluationError::kMoonFractionOutside});
     for (const Row& row : rows) {
         const Evaluation e = Evaluate(row.input);
         EXPECT_EQ(e.error, row.error) << row.what;

@@ -1,3 +1,4 @@
+#include "gt/coverage.h"
 #include "gt/g_over_t.h"
 #include "gt/judgement.h"
 
@@ -92,22 +93,61 @@ TEST(PublishedModels, SourceTermsFollowTheFrequencyAndYearWhateverCameBefore) {
     }
 }
 
-TEST(UncertaintyBudget, TypeAFromReadingsAndTypeBFromTheSource) {
+TEST(UncertaintyBudget, TypeAFromReadingsTypeBFromTheSourceAndKFromTheFreedom) {
     const UncertaintyBudget three = BudgetFor({22.0f, 22.3f, 22.6f}, 4.34);
     EXPECT_NEAR(three.meanDb, 22.3, 1e-6);
     EXPECT_NEAR(three.standardDeviationDb, 0.3, 1e-6);
     EXPECT_NEAR(three.typeADb, 0.1732051, 1e-6);
-    EXPECT_NEAR(three.typeBDb, 0.1845083, 1e-6); // 10 log10(1.0434)
-    EXPECT_NEAR(three.combinedDb, 0.2530678, 1e-6);
-    EXPECT_NEAR(three.expandedDb, 0.5061356, 1e-6);
+    EXPECT_NEAR(three.typeBDb, 0.1884838, 1e-6) << "10/ln 10 x 4.34 %, not 10 log10(1.0434)";
+    EXPECT_NEAR(three.combinedDb, 0.2559808, 1e-6);
+    EXPECT_NEAR(three.nuEff, 9.5415, 1e-4) << "Welch-Satterthwaite: 2 (uc/uA)^4";
+    EXPECT_NEAR(three.k, 2.3198, 1e-4) << "t(95.45 %, 9)";
+    EXPECT_NEAR(three.expandedDb, 2.3198 * 0.2559808, 1e-6);
+    EXPECT_EQ(CoverageText(three), "k = 2.32 (nu_eff = 9.5)");
 
     const UncertaintyBudget one = BudgetFor({22.2246f}, 10.0);
     EXPECT_EQ(one.typeADb, 0.0) << "one reading: no type A term";
-    EXPECT_NEAR(one.combinedDb, 0.4139269, 1e-6);
-    EXPECT_NEAR(one.expandedDb, 0.8278537, 1e-6);
+    EXPECT_NEAR(one.combinedDb, 0.4342945, 1e-6);
+    EXPECT_TRUE(std::isinf(one.nuEff));
+    EXPECT_EQ(one.k, 2.0);
+    EXPECT_NEAR(one.expandedDb, 0.8685890, 1e-6);
+    EXPECT_EQ(CoverageText(one), "k = 2 (nu_eff = infinite)");
 
     const SourceFluxUncertainty defaults;
     EXPECT_EQ(defaults.For(kSourceMoon), 4.34);
+}
+
+TEST(UncertaintyBudget, CoverageFactorFollowsStudentsT) {
+    // t(95.45 %, nu) of Student's distribution (the GUM's table G.2 to two decimals).
+    const std::pair<double, double> cases[] = {
+        {1, 13.97}, {2, 4.53},    {2.1, 4.53}, {3, 3.31},   {9.99, 2.32},     {10, 2.28},
+        {20, 2.13}, {22.5, 2.12}, {100, 2.03}, {1e9, 2.00}, {INFINITY, 2.00}, {0.4, 13.97},
+    };
+    for (const auto& [nu, t] : cases) {
+        EXPECT_NEAR(CoverageFactor(nu), t, 0.006) << "nu = " << nu;
+    }
+    EXPECT_EQ(CoverageFactor(INFINITY), 2.0);
+}
+
+TEST(UncertaintyBudget, KnownTermsJoinTheBudget) {
+    BudgetKnowledge known;
+    known.observatoryFluxSfu = {100.0, 110.0, 120.0}; // 10 sfu of 110: 9.09 %
+    known.moonDayAndClassicGt = std::pair{24.5, 24.0};
+    known.sunApertureA1 = 4.0;
+    const UncertaintyBudget b = BudgetFor({30.0f}, 10.0, known);
+    ASSERT_EQ(b.otherTerms.size(), 3u);
+    EXPECT_STREQ(b.otherTerms[0].name, "observatory_spread");
+    EXPECT_NEAR(b.otherTerms[0].uDb, 0.3948132, 1e-6);
+    EXPECT_STREQ(b.otherTerms[1].name, "moon_diameter");
+    EXPECT_NEAR(b.otherTerms[1].uDb, 0.5 / std::sqrt(3.0), 1e-9);
+    EXPECT_STREQ(b.otherTerms[2].name, "sun_size");
+    // 20 log10(1 + 0.18 x 4 x 1.05^2) and with 0.95^2: 5.07548 and 4.34863 dB.
+    EXPECT_NEAR(b.otherTerms[2].uDb, (5.075480 - 4.348626) / 2 / std::sqrt(3.0), 1e-5);
+    double variance = b.typeBDb * b.typeBDb;
+    for (const BudgetTerm& t : b.otherTerms) {
+        variance += t.uDb * t.uDb;
+    }
+    EXPECT_NEAR(b.combinedDb, std::sqrt(variance), 1e-12);
 }
 
 JudgementContext Context(std::optional<double> apertureDb, std::optional<double> differenceDb,
@@ -157,6 +197,19 @@ TEST(Warnings, EachSaysItsNumbersAndNoneForASoundTest) {
     check("models apart", MakeSetup(kSourceMoon, 20000, 1.0f), Context(0.1, -0.74),
           "The published model gives a G/T 0.74 dB below ours (more than 0.5 dB apart).");
     check("models close", MakeSetup(kSourceMoon, 2250, 1.0f), Context(0.1, -0.07), "");
+}
+
+TEST(Warnings, TheObservatoriesSpreadShownNeverContradictsTheRule) {
+    JudgementContext context;
+    for (const auto& [high, shown] :
+         {std::pair{110.04, "10.1 %"}, {110.5, "10.5 %"}, {125.0, "25.0 %"}}) {
+        context.observatoryRangeSfu = std::pair{100.0, high};
+        const std::vector<std::string> w = Warnings(MakeSetup(kSourceSolar, 2250, 19.0f), context);
+        ASSERT_EQ(w.size(), 1u) << high;
+        EXPECT_NE(w[0].find(std::string("(") + shown + " apart, more than 10 %)"),
+                  std::string::npos)
+            << w[0];
+    }
 }
 
 TEST(Warnings, NoaaIssueTimes) {
