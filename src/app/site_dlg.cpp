@@ -40,6 +40,12 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
     m_longitude = field("L&ongitude (degrees, east positive):", "longitude",
                         "Longitude, east positive (west is negative)");
     m_height = field("&Height (m):", "height", "Height above the WGS84 ellipsoid, metres");
+    m_pressure = field("&Pressure (hPa):", "pressure",
+                       "Barometric pressure at the site; empty: the standard atmosphere");
+    m_temperature = field("&Temperature (\u00b0C):", "temperature",
+                          "Air temperature at the site; empty: the standard atmosphere");
+    m_waterVapour = field("&Water vapour (g/m\u00b3):", "water_vapour",
+                          "Water vapour density at the site; empty: the standard atmosphere");
     layout->addLayout(form);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
@@ -59,6 +65,12 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
         m_latitude->setText(QLocale::c().toString(site->latitudeDeg, 'g', 10));
         m_longitude->setText(QLocale::c().toString(site->longitudeDeg, 'g', 10));
         m_height->setText(QLocale::c().toString(site->heightM, 'g', 10));
+        const auto show = [](QLineEdit* edit, const std::optional<double>& value) {
+            edit->setText(value ? QLocale::c().toString(*value, 'g', 10) : QString());
+        };
+        show(m_pressure, site->air.pressureHpa);
+        show(m_temperature, site->air.temperatureC);
+        show(m_waterVapour, site->air.waterVapourGm3);
     } else {
         m_height->setText(QStringLiteral("0"));
     }
@@ -78,14 +90,41 @@ void CSiteDlg::accept() {
         problem = wrong->accessibleName() + QStringLiteral(" is not a number (use a decimal "
                                                            "point, such as 48.15).");
     } else {
-        problem = platform::settings::SiteProblem(*latitude, *longitude, *height);
+        using platform::settings::SiteField;
+        if (const auto fault = platform::settings::SiteProblem(*latitude, *longitude, *height)) {
+            problem = fault->text;
+            // The cursor goes to the field at fault.
+            wrong = fault->field == SiteField::kLongitude ? m_longitude
+                    : fault->field == SiteField::kHeight  ? m_height
+                                                          : m_latitude;
+        }
     }
+    // The air: each empty (the standard atmosphere) or a number in its range.
+    SurfaceAirInput air;
+    const auto read = [&](QLineEdit* edit, const AirRange& range, std::optional<double>& to) {
+        if (problem || edit->text().trimmed().isEmpty()) {
+            return;
+        }
+        to = Number(edit);
+        if (!to || !range.Holds(*to)) {
+            problem = edit->accessibleName() +
+                      QStringLiteral(" must be empty (the standard atmosphere) or a number "
+                                     "from %1 to %2.")
+                          .arg(range.low)
+                          .arg(range.high);
+            wrong = edit;
+        }
+    };
+    read(m_pressure, kPressureRange, air.pressureHpa);
+    read(m_temperature, kTemperatureRange, air.temperatureC);
+    read(m_waterVapour, kWaterVapourRange, air.waterVapourGm3);
     if (problem) {
         m_problem->setText(*problem);
-        (wrong ? wrong : m_latitude)->setFocus();
+        m_problem->setAccessibleDescription(*problem);
+        wrong->setFocus();
         return;
     }
-    platform::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height});
+    platform::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height, air});
     QDialog::accept();
 }
 

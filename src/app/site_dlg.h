@@ -1,7 +1,8 @@
 #pragma once
 
 // Edit > Site...: the station's name and place (latitude, longitude east positive, height
-// above the ellipsoid), from which the sky is computed. Kept in the settings (site/...).
+// above the ellipsoid), from which the sky is computed, and its surface air when measured
+// (for the gases along the path). Kept in the settings (site/...).
 
 #include <QDialog>
 
@@ -21,6 +22,9 @@ public:
     QLineEdit* Latitude() const { return m_latitude; }
     QLineEdit* Longitude() const { return m_longitude; }
     QLineEdit* Height() const { return m_height; }
+    QLineEdit* Pressure() const { return m_pressure; }
+    QLineEdit* Temperature() const { return m_temperature; }
+    QLineEdit* WaterVapour() const { return m_waterVapour; }
     QLabel* Problem() const { return m_problem; }
     QPushButton* OkButton() const { return m_ok; }
 
@@ -33,6 +37,9 @@ private:
     QLineEdit* m_latitude = nullptr;
     QLineEdit* m_longitude = nullptr;
     QLineEdit* m_height = nullptr;
+    QLineEdit* m_pressure = nullptr; // the surface air, each empty for the standard one
+    QLineEdit* m_temperature = nullptr;
+    QLineEdit* m_waterVapour = nullptr;
     QLabel* m_problem = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -84,6 +84,9 @@ constexpr auto kOptionOf = [] {
     of[kSource] = &GtOptions::source;
     of[kDelta] = &GtOptions::delta;
     of[kDeltaReadings] = &GtOptions::deltaReadings;
+    of[kPressureHpa] = &GtOptions::pressureHpa;
+    of[kTemperatureC] = &GtOptions::temperatureC;
+    of[kWaterVapourGm3] = &GtOptions::waterVapourGm3;
     of[kAntenna] = &GtOptions::antenna;
     of[kSize] = &GtOptions::size;
     of[kElevation] = &GtOptions::elevation;
@@ -320,6 +323,7 @@ std::string JsonLine(const BatchRow& row) {
                                ? nlohmann::ordered_json(e->fluxInterval)
                                : nlohmann::ordered_json();
     if (e) {
+        out["atmosphere"] = GasesJson(e->gases);
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();

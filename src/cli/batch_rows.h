@@ -45,14 +45,40 @@ enum Column {
     kLongitude,
     kHeight,
     kDeltaReadings, // separated by ";", as several readings in delta
+    kPressureHpa,   // the site's surface air, for the gases
+    kTemperatureC,
+    kWaterVapourGm3,
     kColumnCount
 };
-constexpr std::array<const char*, kColumnCount> kColumnNames = {
-    "source",        "delta",         "antenna",   "size",      "elevation",  "frequency",
-    "moon_fraction", "bf_prime",      "bf_cass",   "year",      "antenna_id", "polarization",
-    "transmitter",   "station",       "flux_1415", "flux_2695", "flux_2800",  "flux_4995",
-    "flux_8800",     "flux_15400",    "time",      "id",        "latitude",   "longitude",
-    "height",        "delta_readings"};
+constexpr std::array<const char*, kColumnCount> kColumnNames = {"source",
+                                                                "delta",
+                                                                "antenna",
+                                                                "size",
+                                                                "elevation",
+                                                                "frequency",
+                                                                "moon_fraction",
+                                                                "bf_prime",
+                                                                "bf_cass",
+                                                                "year",
+                                                                "antenna_id",
+                                                                "polarization",
+                                                                "transmitter",
+                                                                "station",
+                                                                "flux_1415",
+                                                                "flux_2695",
+                                                                "flux_2800",
+                                                                "flux_4995",
+                                                                "flux_8800",
+                                                                "flux_15400",
+                                                                "time",
+                                                                "id",
+                                                                "latitude",
+                                                                "longitude",
+                                                                "height",
+                                                                "delta_readings",
+                                                                "pressure_hpa",
+                                                                "temperature_c",
+                                                                "water_vapour_gm3"};
 
 inline constexpr char kCsvHeader[] =
     "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"

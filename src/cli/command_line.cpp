@@ -93,6 +93,17 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
                    "Standard uncertainty of the source's flux density, percent (defaults: Sun "
                    "10, Moon 4.34, Cas-A 5)")
         ->type_name("PERCENT");
+    gt->add_option("--pressure-hpa", o.pressureHpa,
+                   "Barometric pressure at the site, hPa (default: ITU-R P.835's standard "
+                   "atmosphere at the site's height), for the gases of ITU-R P.676")
+        ->type_name("HPA");
+    gt->add_option("--temperature-c", o.temperatureC,
+                   "Air temperature at the site, degrees Celsius (default: standard atmosphere)")
+        ->type_name("CELSIUS");
+    gt->add_option("--water-vapour-gm3", o.waterVapourGm3,
+                   "Water vapour density at the site, g/m3 (default: 7.5 at sea level, falling "
+                   "with height)")
+        ->type_name("GM3");
     gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
         ->type_name("TEXT");
     gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")

@@ -13,6 +13,25 @@ nlohmann::ordered_json StepsJson(const GtResult& result) {
     return steps;
 }
 
+nlohmann::ordered_json GasesJson(const std::optional<GasJudgement>& gases) {
+    if (!gases) {
+        return nullptr;
+    }
+    const GasJudgement& g = *gases;
+    return {{"model", GasJudgement::kModel},
+            {"pressure_hpa", DoubleJson(g.pressureHpa)},
+            {"temperature_c", DoubleJson(g.temperatureC)},
+            {"water_vapour_gm3", DoubleJson(g.waterVapourGm3)},
+            {"specific_db_per_km",
+             {{"oxygen", DoubleJson(g.specific.oxygenDbPerKm)},
+              {"water_vapour", DoubleJson(g.specific.waterVapourDbPerKm)},
+              {"total", DoubleJson(g.specific.TotalDbPerKm())}}},
+            {"slant_db", DoubleJson(g.slantDb)},
+            {"fixed_loss_db", DoubleJson(g.fixedLossDb)},
+            {"gt", FloatJson(g.gt)},
+            {"difference_db", DoubleJson(g.differenceDb)}};
+}
+
 void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
     nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
     for (const std::string& warning : judged.warnings) {

@@ -11,6 +11,9 @@ namespace qlr::cli {
 // {"Wavelength": ..., ...}: the steps in the order computed.
 nlohmann::ordered_json StepsJson(const GtResult& result);
 
+// The figure with the gases of ITU-R P.676 and the air it took; null when not judged.
+nlohmann::ordered_json GasesJson(const std::optional<GasJudgement>& gases);
+
 // Adds "warnings" (array), "published" (Moon and Cas-A) and "uncertainty".
 void AddJudgement(nlohmann::ordered_json& out, const Judged& judged);
 

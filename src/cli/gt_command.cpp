@@ -106,6 +106,7 @@ int RunGt(const GtOptions& o) {
                 {"difference_db", DoubleJson(static_cast<double>(*e.moonDayDiameterGt) -
                                              static_cast<double>(e.gt))}};
         }
+        out["atmosphere"] = GasesJson(e.gases);
         out["steps"] = StepsJson(result);
         AddJudgement(out, e.judged);
         std::cout << JsonText(out) << '\n';
@@ -136,6 +137,9 @@ int RunGt(const GtOptions& o) {
         text << "Year = " << year << '\n';
     }
     for (const std::string& line : SkyLines(e)) {
+        text << line << '\n';
+    }
+    for (const std::string& line : GasLines(e)) {
         text << line << '\n';
     }
     for (const GtStep& step : result.steps) {

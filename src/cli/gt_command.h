@@ -30,6 +30,10 @@ struct GtOptions {
     std::string transmitter;
     std::string fluxUncertainty; // percent; empty: the source's default
     std::string site;            // LAT,LON[,HEIGHT]: the sky fills what is not given
+    // The site's surface air as measured; empty: the standard atmosphere at its height.
+    std::string pressureHpa;
+    std::string temperatureC;
+    std::string waterVapourGm3;
     bool elevationGiven = false;
     bool moonFractionGiven = false;
 };

@@ -313,6 +313,22 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         context.onLowElevation();
     }
 
+    // The air the gases are judged in: each within what the ground sees.
+    const auto air = [](const char* option, const std::string& text,
+                        const AirRange& range) -> std::optional<double> {
+        if (text.empty()) {
+            return std::nullopt;
+        }
+        const double value = ParseDecimalOption(option, text);
+        if (!range.Holds(value)) {
+            throw UsageError(std::string(option) + ": '" + text + "' is not from " +
+                             FormatC("%g to %g %s", range.low, range.high, range.unit));
+        }
+        return value;
+    };
+    input.air.pressureHpa = air("--pressure-hpa", o.pressureHpa, kPressureRange);
+    input.air.temperatureC = air("--temperature-c", o.temperatureC, kTemperatureRange);
+    input.air.waterVapourGm3 = air("--water-vapour-gm3", o.waterVapourGm3, kWaterVapourRange);
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
     input.testTimeUtc = context.testTimeUtc;

@@ -40,8 +40,11 @@ void CQLRView::OnCalculateGt() {
     input.observatories = m_flux.m_observatories;
     input.testTimeUtc = m_clock.NowUtcSeconds();
     input.sky = SkyNow();
+    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    if (site) {
+        input.air = site->air;
+    }
     if (input.sky) {
-        const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
         input.site = TestSite{site->name.toStdString(), site->latitudeDeg, site->longitudeDeg,
                               site->heightM};
         // What the sky filled and the user left as it was.

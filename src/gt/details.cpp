@@ -91,6 +91,19 @@ std::vector<std::string> SkyLines(const Evaluation& e) {
     return lines;
 }
 
+std::vector<std::string> GasLines(const Evaluation& e) {
+    if (!e.gases) {
+        return {};
+    }
+    const GasJudgement& g = *e.gases;
+    return {"G/T with the gases of P.676 = " + ShowDecimal(g.gt) + " dB/K" +
+                FormatC(" (%+.2f dB)", g.differenceDb),
+            FormatC("Gases (%s) = %.4f dB/km at the surface (%.1f hPa, %.1f C, %.2f g/m3), "
+                    "%.3f dB along the path against the fixed %.3f dB",
+                    GasJudgement::kModel, g.specific.TotalDbPerKm(), g.pressureHpa, g.temperatureC,
+                    g.waterVapourGm3, g.slantDb, g.fixedLossDb)};
+}
+
 std::string CalculationDetailsText(const Evaluation& e) {
     const TestSetup& setup = e.input.setup;
     std::string text;
@@ -100,11 +113,13 @@ std::string CalculationDetailsText(const Evaluation& e) {
     // Which setup the figures belong to.
     std::string inputs = FormatC("Setup: %d MHz, elevation %d deg, noise rise ", setup.m_frequency,
                                  setup.m_elevation);
-    for (std::size_t i = 0; i < e.input.noiseDeltasDb.size(); ++i) {
-        if (i) {
-            inputs += ", ";
+    inputs += ShowDecimal(setup.m_noiseDelta);
+    if (e.input.noiseDeltasDb.size() > 1) {
+        inputs += " (the mean of ";
+        for (std::size_t i = 0; i < e.input.noiseDeltasDb.size(); ++i) {
+            inputs += (i ? ", " : "") + ShowDecimal(e.input.noiseDeltasDb[i]);
         }
-        inputs += ShowDecimal(e.input.noiseDeltasDb[i]);
+        inputs += ")";
     }
     inputs += FormatC(" dB, %s %s m",
                       setup.m_antennaType == kAntennaCassegrain ? "Cassegrain" : "prime focus",
@@ -132,6 +147,9 @@ std::string CalculationDetailsText(const Evaluation& e) {
         line(FormatC("Year = %d", e.input.year));
     }
     for (const std::string& l : SkyLines(e)) {
+        line(l);
+    }
+    for (const std::string& l : GasLines(e)) {
         line(l);
     }
     line("");

@@ -211,6 +211,11 @@ void Evaluate(Evaluation& e) {
         input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
     e.judged.budget = BudgetFor(std::move(readings), percent, known);
 
+    e.gases = JudgeGases(setup, e.result, input.site ? input.site->heightM : 0.0, input.air);
+    if (e.gases) {
+        context.gasDifferenceDb = e.gases->differenceDb;
+    }
+
     // The weakest reading is the one to warn about.
     TestSetup weakest = setup;
     weakest.m_noiseDelta = *std::min_element(deltas.begin(), deltas.end());

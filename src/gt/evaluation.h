@@ -10,6 +10,7 @@
 
 #include "flux_interval.h"
 #include "flux_source.h"
+#include "gas_judgement.h"
 #include "gt_result.h"
 #include "judgement.h"
 #include "sky_figures.h"
@@ -53,6 +54,7 @@ struct EvaluationInput {
     std::optional<SkyFigures> sky; // from the station and the test's time, when known
     std::optional<TestSite> site;  // the station the sky was computed for
     std::string instrument;        // the *IDN? answer when the rise came from an instrument
+    SurfaceAirInput air;           // measured at the site, if anyone did
 };
 
 enum class EvaluationError {
@@ -105,6 +107,8 @@ struct Evaluation {
     // Moon with the sky known: the figure with the Moon's diameter on the day instead of
     // the classic 0.553 degrees (the figure above stays the classic one).
     std::optional<float> moonDayDiameterGt;
+    // The figure with the gases of ITU-R P.676 at the test's elevation, beside this one.
+    std::optional<GasJudgement> gases;
     Judged judged;
 
     bool Ok() const { return error == EvaluationError::kNone; }

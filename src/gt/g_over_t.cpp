@@ -107,6 +107,7 @@ GtResult ComputeSolarGt(const TestSetup& setup, const FluxInterval& pair, std::i
     r.steps.Add(Step::WavelengthSqrdDb, WavelengthSqrdDb);
     r.steps.Add(Step::Yfactor, Yfactor);
     r.solarFluxSfu = SH * law.S3;
+    r.atmosphericLossDb = Atmosphericatten;
     return Finish(r, gt, antenna.beamFactor, Aperaturecorrection, Aperaturecorrection);
 }
 
@@ -158,6 +159,7 @@ GtResult ComputeLunarGt(const TestSetup& setup, double discDiameterDeg) {
     r.moonT0K = T0;
     r.moonThetaDeg = Theta;
     r.moonTemperatureK = Moontemp;
+    r.atmosphericLossDb = 10 * std::log10(Atmosphericatten);
     return Finish(r, gt, antenna.beamFactor, Aperaturecorrection,
                   10 * std::log10(Aperaturecorrection));
 }

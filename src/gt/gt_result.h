@@ -92,6 +92,8 @@ struct GtResult {
     // Sun, a power ratio for the Moon and Cas-A), and in dB.
     double apertureCorrection = 0.0;
     double apertureCorrectionDb = 0.0;
+    // The fixed atmospheric loss the formula corrects for, dB (none in Cas-A's).
+    double atmosphericLossDb = 0.0;
     // Sun only: the flux interpolated to the test frequency, solar flux units.
     double solarFluxSfu = 0.0;
     // Moon only: the brightness temperature model's terms.

@@ -5,6 +5,7 @@
 #include "conversions.h"
 #include "coverage.h"
 #include "g_over_t.h"
+#include "gas_judgement.h"
 
 #include <algorithm>
 #include <array>
@@ -386,6 +387,13 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
         warnings.push_back(FormatC("The aperture correction is %.2f dB (above 3 dB): the beam is "
                                    "much narrower than the source and the correction dominates.",
                                    *context.apertureCorrectionDb));
+    }
+    if (context.gasDifferenceDb && std::fabs(*context.gasDifferenceDb) > kGasWarningDb) {
+        warnings.push_back(FormatC("The gases of ITU-R P.676 give a G/T %.2f dB %s the reported "
+                                   "one at %d degrees (more than %g dB apart).",
+                                   std::fabs(*context.gasDifferenceDb),
+                                   *context.gasDifferenceDb > 0 ? "above" : "below",
+                                   setup.m_elevation, kGasWarningDb));
     }
     if (context.publishedDifferenceDb && std::fabs(*context.publishedDifferenceDb) > 0.5) {
         warnings.push_back(FormatC("The published model gives a G/T %.2f dB %s ours (more than "

@@ -102,6 +102,8 @@ struct JudgementContext {
     std::optional<double> sunSeparationDeg;
     // Sun: the lowest and highest observatory flux at the test frequency, if several.
     std::optional<std::pair<double, double>> observatoryRangeSfu;
+    // The figure with the gases of ITU-R P.676 minus the reported one, dB.
+    std::optional<double> gasDifferenceDb;
 };
 
 // One short sentence each, with its numbers; none means nothing to say.

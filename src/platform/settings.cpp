@@ -4,16 +4,19 @@
 
 namespace qlr::platform::settings {
 
-std::optional<QString> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM) {
+std::optional<SiteFault> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM) {
     if (!(latitudeDeg >= -90.0 && latitudeDeg <= 90.0)) {
-        return QStringLiteral("The latitude must lie between -90 and 90 degrees.");
+        return SiteFault{SiteField::kLatitude,
+                         QStringLiteral("The latitude must lie between -90 and 90 degrees.")};
     }
     if (!(longitudeDeg >= -180.0 && longitudeDeg <= 360.0)) {
-        return QStringLiteral("The longitude must lie between -180 and 360 degrees (east "
-                              "positive).");
+        return SiteFault{SiteField::kLongitude,
+                         QStringLiteral("The longitude must lie between -180 and 360 degrees "
+                                        "(east positive).")};
     }
     if (!(heightM >= -500.0 && heightM <= 10000.0)) {
-        return QStringLiteral("The height must lie between -500 and 10000 m.");
+        return SiteFault{SiteField::kHeight,
+                         QStringLiteral("The height must lie between -500 and 10000 m.")};
     }
     return std::nullopt;
 }
@@ -34,6 +37,15 @@ std::optional<SiteSettings> Site() {
         SiteProblem(site.latitudeDeg, site.longitudeDeg, site.heightM)) {
         return std::nullopt;
     }
+    // A stored air value that is not a number in its range is as if nobody measured it.
+    const auto air = [&settings](const char* key, const AirRange& range) {
+        bool ok = false;
+        const double value = settings.value(key).toDouble(&ok);
+        return ok && range.Holds(value) ? std::optional<double>(value) : std::nullopt;
+    };
+    site.air.pressureHpa = air(kSitePressureKey, kPressureRange);
+    site.air.temperatureC = air(kSiteTemperatureKey, kTemperatureRange);
+    site.air.waterVapourGm3 = air(kSiteWaterVapourKey, kWaterVapourRange);
     return site;
 }
 
@@ -43,6 +55,16 @@ void SetSite(const SiteSettings& site) {
     settings.setValue(kSiteLatitudeKey, site.latitudeDeg);
     settings.setValue(kSiteLongitudeKey, site.longitudeDeg);
     settings.setValue(kSiteHeightKey, site.heightM);
+    const auto air = [&settings](const char* key, const std::optional<double>& value) {
+        if (value) {
+            settings.setValue(key, *value);
+        } else {
+            settings.remove(key);
+        }
+    };
+    air(kSitePressureKey, site.air.pressureHpa);
+    air(kSiteTemperatureKey, site.air.temperatureC);
+    air(kSiteWaterVapourKey, site.air.waterVapourGm3);
 }
 
 QString NoaaUrl() {

@@ -3,6 +3,7 @@
 // The program's settings: their keys and defaults, in one place. They live in the
 // desktop's settings store under the organisation and application names the shell sets.
 
+#include "gt/gas_judgement.h"
 #include "gt/judgement.h"
 
 #include <QString>
@@ -62,18 +63,28 @@ inline constexpr char kSiteNameKey[] = "site/name";
 inline constexpr char kSiteLatitudeKey[] = "site/latitude_deg";
 inline constexpr char kSiteLongitudeKey[] = "site/longitude_deg"; // east positive
 inline constexpr char kSiteHeightKey[] = "site/height_m";         // above the ellipsoid
+// The surface air measured there, for the gases; absent: the standard atmosphere.
+inline constexpr char kSitePressureKey[] = "site/pressure_hpa";
+inline constexpr char kSiteTemperatureKey[] = "site/temperature_c";
+inline constexpr char kSiteWaterVapourKey[] = "site/water_vapour_gm3";
 
 struct SiteSettings {
     QString name;
     double latitudeDeg = 0;
     double longitudeDeg = 0;
     double heightM = 0;
+    SurfaceAirInput air;
 };
 // Nothing when no place is set or a stored value is not a number in its range.
 std::optional<SiteSettings> Site();
 void SetSite(const SiteSettings& site);
-// Why a place cannot be a station, or nothing when it can.
-std::optional<QString> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM);
+// Why a place cannot be a station, and the field at fault, or nothing when it can.
+enum class SiteField { kLatitude, kLongitude, kHeight };
+struct SiteFault {
+    SiteField field;
+    QString text;
+};
+std::optional<SiteFault> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM);
 
 // The acceptance report's PDF: who signs it, and the paper ("a4" or "letter").
 inline constexpr char kReportTestedByKey[] = "report/tested_by";

@@ -160,6 +160,25 @@ std::string Flux(const Evaluation& e) {
     return source;
 }
 
+std::string Gases(const Evaluation& e) {
+    if (!e.gases) {
+        return "null";
+    }
+    const GasJudgement& g = *e.gases;
+    return Object(
+        {{"model", Str(GasJudgement::kModel)},
+         {"pressure_hpa", Num(g.pressureHpa)},
+         {"temperature_c", Num(g.temperatureC)},
+         {"water_vapour_gm3", Num(g.waterVapourGm3)},
+         {"specific_db_per_km", Object({{"oxygen", Num(g.specific.oxygenDbPerKm)},
+                                        {"water_vapour", Num(g.specific.waterVapourDbPerKm)},
+                                        {"total", Num(g.specific.TotalDbPerKm())}})},
+         {"slant_db", Num(g.slantDb)},
+         {"fixed_loss_db", Num(g.fixedLossDb)},
+         {"gt", Float(g.gt)},
+         {"difference_db", Num(g.differenceDb)}});
+}
+
 std::string Sky(const Evaluation& e) {
     if (!e.input.sky) {
         return "null";
@@ -219,6 +238,7 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
                 {"uncertainty", Uncertainty(e)},
                 {"flux_source", Flux(e)},
                 {"sky", Sky(e)},
+                {"atmosphere", Gases(e)},
                 {"version", Str(QLR_VERSION)}}) +
            "\n";
 }

@@ -61,23 +61,35 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
         const char* latitude;
         const char* longitude;
         const char* height;
+        const char* pressure;
         const char* problem;
+        QLineEdit* cursor; // the field named
     } rows[] = {
-        {"91", "11.6", "500", "The latitude must lie between -90 and 90 degrees."},
-        {"48,1", "11.6", "500", "Latitude (degrees) is not a number"},
-        {"48.1", "-200", "500", "The longitude must lie between -180 and 360 degrees"},
-        {"48.1", "11.6", "20000", "The height must lie between -500 and 10000 m."},
+        {"91", "11.6", "500", "", "The latitude must lie between -90 and 90 degrees.",
+         dialog->Latitude()},
+        {"48,1", "11.6", "500", "", "Latitude (degrees) is not a number", dialog->Latitude()},
+        {"48.1", "-200", "500", "", "The longitude must lie between -180 and 360 degrees",
+         dialog->Longitude()},
+        {"48.1", "11.6", "20000", "", "The height must lie between -500 and 10000 m.",
+         dialog->Height()},
+        {"48.1", "11.6", "500", "1500", "Pressure (hPa) must be empty (the standard atmosphere)",
+         dialog->Pressure()},
+        {"48.1", "11.6", "500", "x", "Pressure (hPa) must be empty", dialog->Pressure()},
     };
     for (const auto& row : rows) {
         dialog->Latitude()->setText(QString::fromLatin1(row.latitude));
         dialog->Longitude()->setText(QString::fromLatin1(row.longitude));
         dialog->Height()->setText(QString::fromLatin1(row.height));
+        dialog->Pressure()->setText(QString::fromLatin1(row.pressure));
         QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
         EXPECT_TRUE(dialog->isVisible()) << row.latitude;
         EXPECT_TRUE(dialog->Problem()->text().startsWith(QString::fromLatin1(row.problem)))
             << dialog->Problem()->text().toStdString();
+        EXPECT_EQ(dialog->focusWidget(), row.cursor) << row.problem;
         EXPECT_FALSE(platform::settings::Site());
     }
+    dialog->Pressure()->setText(QStringLiteral("955.5"));
+    dialog->WaterVapour()->setText(QStringLiteral("12"));
     dialog->Name()->setText(QStringLiteral("Munich"));
     dialog->Latitude()->setText(QStringLiteral("48.1"));
     dialog->Longitude()->setText(QStringLiteral("11.6"));
@@ -89,8 +101,12 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
     EXPECT_EQ(site->name, "Munich");
     EXPECT_EQ(site->latitudeDeg, 48.1);
     EXPECT_EQ(site->heightM, 500.0);
-    for (QWidget* w : std::initializer_list<QWidget*>{dialog->Name(), dialog->Latitude(),
-                                                      dialog->Longitude(), dialog->Height()}) {
+    EXPECT_EQ(site->air.pressureHpa, 955.5);
+    EXPECT_FALSE(site->air.temperatureC) << "empty: the standard atmosphere's";
+    EXPECT_EQ(site->air.waterVapourGm3, 12.0);
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             dialog->Name(), dialog->Latitude(), dialog->Longitude(), dialog->Height(),
+             dialog->Pressure(), dialog->Temperature(), dialog->WaterVapour()}) {
         EXPECT_FALSE(w->accessibleName().isEmpty());
     }
 }
@@ -124,6 +140,18 @@ TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
     EXPECT_TRUE(e.moonDayDiameterGt);
     EXPECT_NE(app->View()->CalculationDetails().find("G/T with the Moon's diameter on the day"),
               std::string::npos);
+    // The gases over the site's standard air at 500 m, then over the air measured there.
+    ASSERT_TRUE(e.gases);
+    EXPECT_NEAR(e.gases->pressureHpa, 954.6, 0.1);
+    EXPECT_NE(app->View()->CalculationDetails().find("G/T with the gases of P.676 = "),
+              std::string::npos);
+    platform::settings::SiteSettings measured = *platform::settings::Site();
+    measured.air.pressureHpa = 990.0;
+    platform::settings::SetSite(measured);
+    Click(idc::kCalculate);
+    EXPECT_EQ(app->View()->LastEvaluation()->gases->pressureHpa, 990.0);
+    platform::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
+    Click(idc::kCalculate);
 
     // A value typed afterwards is the user's own.
     Edit(idc::kElevation)->setText(QStringLiteral("40"));

@@ -95,8 +95,8 @@ TEST(CliGt, JudgementBesideTheFigure) {
     EXPECT_EQ(moon["published"]["model"], "Daywitt (1984) lunar brightness model");
     EXPECT_EQ(moon["published"]["gt_display"], "38.5879");
     EXPECT_NEAR(moon["published"]["difference_db"].get<double>(), -0.74, 0.005);
-    ASSERT_EQ(moon["warnings"].size(), 2u);
-    EXPECT_EQ(moon["warnings"][1],
+    ASSERT_EQ(moon["warnings"].size(), 3u);
+    EXPECT_EQ(moon["warnings"][2],
               "The published model gives a G/T 0.74 dB below ours (more than 0.5 dB apart).");
     EXPECT_EQ(moon["uncertainty"]["source_flux_percent"], 4.34);
     EXPECT_EQ(moon["uncertainty"]["type_a_db"], 0.0);
@@ -141,6 +141,44 @@ TEST(CliGt, JudgementBesideTheFigure) {
         const Outcome o = RunCli(bad);
         EXPECT_EQ(o.status, 2) << bad;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+}
+
+TEST(CliGt, TheGasesAtTheSitesAirBesideTheFigure) {
+    const nlohmann::json standard = Json(RunCli("gt --source moon --delta 2 --frequency 20000 "
+                                                "--elevation 30 --json"));
+    const nlohmann::json& a = standard["atmosphere"];
+    EXPECT_EQ(a["model"], "ITU-R P.676-13");
+    EXPECT_EQ(a["pressure_hpa"], 1013.25);
+    EXPECT_NEAR(a["specific_db_per_km"]["total"].get<double>(),
+                a["specific_db_per_km"]["oxygen"].get<double>() +
+                    a["specific_db_per_km"]["water_vapour"].get<double>(),
+                1e-12);
+    EXPECT_NEAR(a["difference_db"].get<double>(),
+                a["slant_db"].get<double>() - a["fixed_loss_db"].get<double>(), 1e-5);
+    EXPECT_EQ(standard["gt"], Json(RunCli("gt --source moon --delta 2 --frequency 20000 "
+                                          "--elevation 30 --water-vapour-gm3 20 --json"))["gt"])
+        << "the reported figure keeps the fixed loss";
+
+    const nlohmann::json measured =
+        Json(RunCli("gt --source moon --delta 2 --frequency 20000 --elevation 30 "
+                    "--pressure-hpa 950 --temperature-c 30 --water-vapour-gm3 20 --json"));
+    EXPECT_EQ(measured["atmosphere"]["pressure_hpa"], 950.0);
+    EXPECT_NEAR(measured["atmosphere"]["temperature_c"].get<double>(), 30.0, 1e-9);
+    EXPECT_GT(measured["atmosphere"]["difference_db"].get<double>(),
+              a["difference_db"].get<double>());
+
+    const Outcome text = RunCli("gt --source moon --delta 2 --frequency 20000 --elevation 30");
+    EXPECT_NE(text.out.find("\nG/T with the gases of P.676 = "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nWarning: The gases of ITU-R P.676 give a G/T "), std::string::npos);
+
+    for (const char* bad :
+         {"--pressure-hpa 0", "--temperature-c 200", "--water-vapour-gm3 -1", "--pressure-hpa x"}) {
+        const Outcome o = RunCli(std::string("gt --source moon --delta 2 ") + bad);
+        EXPECT_EQ(o.status, 2) << bad;
+        EXPECT_NE(o.err.find(std::string(bad).substr(0, std::string(bad).find(' '))),
+                  std::string::npos)
+            << o.err;
     }
 }
 

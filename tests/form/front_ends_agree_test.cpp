@@ -62,7 +62,7 @@ const Case kCases[] = {
      false,
      "0.5",
      {"", "", "", "", "", ""},
-     3},
+     4},
     {"the Moon nearly full at 8.4 GHz",
      "moon",
      idc::kMoon,

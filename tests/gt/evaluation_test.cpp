@@ -1,3 +1,4 @@
+#include "air/gases.h"
 #include "gt/evaluation.h"
 #include "gt/g_over_t.h"
 #include "gt/messages.h"
@@ -195,9 +196,10 @@ TEST(Evaluate, LowElevationIsTheFirstWarning) {
         const Evaluation e = Evaluate(input);
         ASSERT_TRUE(e.Ok()) << elevation;
         EXPECT_EQ(e.lowElevation, low) << elevation;
-        ASSERT_FALSE(e.judged.warnings.empty()) << "the aperture correction is large at 20 GHz";
+        // The aperture correction is large at 20 GHz, the gases more than the fixed loss.
+        ASSERT_FALSE(e.judged.warnings.empty()) << elevation;
         EXPECT_EQ(e.judged.warnings[0] == msg::kLowElevation, low) << elevation;
-        EXPECT_EQ(e.judged.warnings.size(), low ? 3u : 2u) << elevation;
+        EXPECT_EQ(e.judged.warnings.size(), low ? 4u : 3u) << elevation;
     }
 }
 
@@ -313,6 +315,50 @@ TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
                          InterpolateSolarFlux(2250, 1415, 2695, 100, 120));
         EXPECT_EQ(Count(e, "observatories disagree"), row.warned ? 1u : 0u) << row.sagHill1415;
     }
+}
+
+TEST(Evaluate, TheGasesOfTheAirJudgeTheFigureBesideIt) {
+    EvaluationInput input = Input(kSourceMoon, 2.0f);
+    input.setup.m_frequency = 20000;
+    input.setup.m_elevation = 10;
+    const Evaluation e = Evaluate(input);
+    ASSERT_TRUE(e.Ok() && e.gases);
+    const GasJudgement& g = *e.gases;
+    // The standard atmosphere at sea level; the path's loss in place of the fixed one.
+    EXPECT_DOUBLE_EQ(g.pressureHpa, 1013.25);
+    EXPECT_NEAR(g.temperatureC, 15.0, 1e-9);
+    EXPECT_DOUBLE_EQ(g.waterVapourGm3, 7.5);
+    const air::SlantPath path = air::GasAttenuation(20.0, 10.0, 1013.25, 288.15, 7.5);
+    EXPECT_DOUBLE_EQ(g.slantDb, path.slantDb);
+    EXPECT_NEAR(g.fixedLossDb, 0.032 / std::sin(10 * 3.14159265358979 / 180), 1e-4);
+    EXPECT_NEAR(g.gt, e.result.gtExact - g.fixedLossDb + g.slantDb, 1e-5);
+    EXPECT_GT(g.differenceDb, 1.0) << "20 GHz at 10 degrees: far more than the fixed loss";
+    EXPECT_EQ(Count(e, "The gases of ITU-R P.676 give a G/T"), 1u);
+
+    // Measured air wins; a high site has thinner air; dry low frequencies say nothing.
+    input.air.waterVapourGm3 = 15.0;
+    EXPECT_GT(Evaluate(input).gases->differenceDb, g.differenceDb + 0.5) << "humid air";
+    input.air = {};
+    input.site = TestSite{"", 0, 0, 3000};
+    EXPECT_LT(Evaluate(input).gases->pressureHpa, 750.0);
+    EXPECT_LT(Evaluate(input).gases->differenceDb, g.differenceDb);
+    input.site.reset();
+    input.setup.m_frequency = 2250;
+    input.setup.m_elevation = 35;
+    const Evaluation low = Evaluate(input);
+    ASSERT_TRUE(low.gases);
+    EXPECT_LT(std::fabs(low.gases->differenceDb), 0.2);
+    EXPECT_EQ(Count(low, "The gases"), 0u);
+
+    // Cas-A's formula carries no loss: the gases' whole path is the difference; at 0
+    // degrees there is no path.
+    EvaluationInput cassA = Input(kSourceCassA, 1.0f);
+    const Evaluation withPath = Evaluate(cassA);
+    ASSERT_TRUE(withPath.gases);
+    EXPECT_EQ(withPath.gases->fixedLossDb, 0.0);
+    EXPECT_NEAR(withPath.gases->differenceDb, withPath.gases->slantDb, 1e-5);
+    cassA.setup.m_elevation = 0;
+    EXPECT_FALSE(Evaluate(cassA).gases);
 }
 
 TEST(Evaluate, ASourceBelowOneDegreeHasNoG_T) {

@@ -1,0 +1,66 @@
+#include "gas_judgement.h"
+
+#include "air/standard_atmosphere.h"
+
+#include <cmath>
+
+namespace qlr {
+namespace {
+
+constexpr double kZeroCelsiusK = 273.15;
+
+struct Path {
+    double frequencyGHz = -1, elevationDeg = 0, pressureHpa = 0, temperatureK = 0, rho = 0;
+    air::SlantPath path;
+    bool operator==(const Path& o) const {
+        return frequencyGHz == o.frequencyGHz && elevationDeg == o.elevationDeg &&
+               pressureHpa == o.pressureHpa && temperatureK == o.temperatureK && rho == o.rho;
+    }
+};
+
+// A campaign's rows mostly share frequency, elevation and air: the last path is kept per
+// thread (a line-by-line sum costs a row many times its formula).
+const air::SlantPath& PathOf(const Path& key) {
+    thread_local Path last;
+    if (!(last == key)) {
+        last = key;
+        last.path = air::GasAttenuation(key.frequencyGHz, key.elevationDeg, key.pressureHpa,
+                                        key.temperatureK, key.rho);
+    }
+    return last.path;
+}
+
+} // namespace
+
+std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
+                                       double siteHeightM, const SurfaceAirInput& given) {
+    if (!(setup.m_elevation > 0) || !(setup.m_frequency > 0)) {
+        return std::nullopt;
+    }
+    const air::SurfaceAir standard = air::StandardAir(siteHeightM);
+    GasJudgement g;
+    g.pressureHpa = given.pressureHpa.value_or(standard.pressureHpa);
+    const double temperatureK =
+        given.temperatureC ? *given.temperatureC + kZeroCelsiusK : standard.temperatureK;
+    g.temperatureC = temperatureK - kZeroCelsiusK;
+    g.waterVapourGm3 = given.waterVapourGm3.value_or(standard.waterVapourGm3);
+    if (!(g.pressureHpa > air::WaterVapourPressureHpa(g.waterVapourGm3, temperatureK)) ||
+        !(temperatureK > 0) || !(g.waterVapourGm3 >= 0)) {
+        return std::nullopt;
+    }
+    const air::SlantPath& path =
+        PathOf({setup.m_frequency * 1e-3, static_cast<double>(setup.m_elevation), g.pressureHpa,
+                temperatureK, g.waterVapourGm3});
+    g.specific = path.specific;
+    g.slantDb = path.slantDb;
+    g.fixedLossDb = result.atmosphericLossDb;
+    // G/T carries the loss as a correction: more loss, more G/T for the same rise.
+    g.gt = static_cast<float>(result.gtExact - g.fixedLossDb + g.slantDb);
+    g.differenceDb = static_cast<double>(g.gt) - static_cast<double>(result.gt);
+    if (!std::isfinite(g.slantDb) || !std::isfinite(g.gt)) {
+        return std::nullopt;
+    }
+    return g;
+}
+
+} // namespace qlr

@@ -1,0 +1,53 @@
+#pragma once
+
+// The figure with the air as ITU-R P.676-13 has it (the gases along the slant path at the
+// test's elevation, over the site's surface air) beside the reported one, which keeps the
+// formula's fixed loss at the zenith over sin(elevation).
+
+#include "air/gases.h"
+#include "gt_result.h"
+#include "test_setup.h"
+
+#include <optional>
+
+namespace qlr {
+
+// Surface air measured at the site; what is not given comes from ITU-R P.835's standard
+// atmosphere at the site's height.
+struct SurfaceAirInput {
+    std::optional<double> pressureHpa; // total, as a barometer reads it
+    std::optional<double> temperatureC;
+    std::optional<double> waterVapourGm3;
+};
+
+struct GasJudgement {
+    static constexpr const char* kModel = "ITU-R P.676-13";
+    double pressureHpa = 0.0;
+    double temperatureC = 0.0;
+    double waterVapourGm3 = 0.0;
+    air::SpecificAttenuation specific;
+    double slantDb = 0.0;
+    double fixedLossDb = 0.0; // the formula's, at the same elevation (0 for Cas-A)
+    float gt = 0.0f;          // the reported figure with slantDb in place of fixedLossDb
+    double differenceDb = 0.0;
+};
+
+// What a ground station's surface air can be: a value outside is a typing error.
+struct AirRange {
+    double low;
+    double high;
+    const char* unit;
+    bool Holds(double value) const { return value >= low && value <= high; }
+};
+inline constexpr AirRange kPressureRange{300, 1100, "hPa"};
+inline constexpr AirRange kTemperatureRange{-80, 60, "degrees Celsius"};
+inline constexpr AirRange kWaterVapourRange{0, 50, "g/m3"};
+
+// Beyond this the judged figure is warned about.
+inline constexpr double kGasWarningDb = 0.2;
+
+// For an elevation above 0; nothing below (no path), or when the air given has none.
+std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
+                                       double siteHeightM, const SurfaceAirInput& air);
+
+} // namespace qlr
