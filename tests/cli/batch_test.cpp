@@ -211,32 +211,36 @@ TEST_F(Batch, HeadersAndFilesRefusedBeforeAnyRow) {
     EXPECT_EQ(Lines(Slurp(dir / "out.csv")).size(), 3u);
 }
 
-TEST_F(Batch, StandardInputProgressAndInterrupt) {
+// A bash function: "caught PID" holds once that process is the program (no longer the
+// shell that starts it, which catches SIGINT itself) and catches SIGINT (a program started
+// in the background ignores it until its own handler is in).
+constexpr char kCaughtSigint[] =
+    "caught() { local c; [ \"$(cat /proc/$1/comm 2>/dev/null)\" != bash ] && "
+    "c=$(awk '/^SigCgt/{print $2}' /proc/$1/status 2>/dev/null) && (( 0x$c & 2 )); }\n";
+
+// Runs a bash script (with $CLI the program under test) and returns what it prints.
+std::string Bash(const std::filesystem::path& dir, const std::string& script) {
+    std::ofstream(dir / "run.sh") << "CLI='" << CliCommand() << "'\n" << script << '\n';
+    FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
+    std::string out;
+    char buffer[256];
+    std::size_t got = 0;
+    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, got);
+    }
+    if (pipe) {
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST_F(Batch, AProgressLineOnlyWhenAskedFor) {
     // A progress line only when asked for (or on a terminal), cleared at the end.
     const Outcome progress =
         RunCli("batch --progress always " + Write("in.csv", "source,delta\nmoon,1\n"));
     EXPECT_EQ(progress.status, 0);
     EXPECT_NE(progress.err.find("1 rows, "), std::string::npos) << progress.err;
     EXPECT_EQ(progress.err.substr(progress.err.size() - 4), "\r\x1b[K");
-
-    // Ctrl+C while it waits for more rows on standard input: every row written is whole,
-    // status 130.
-    const std::string script = "(cat " + Write("some.csv", "source,delta\nmoon,1\nmoon,2\n") +
-                               "; sleep 2) | " + CliCommand() + " batch > '" +
-                               (dir / "out.csv").string() +
-                               "' & sleep 0.5; kill -INT $!; wait $!; echo $?";
-    std::ofstream(dir / "run.sh") << script << '\n';
-    FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[64] = {};
-    const std::size_t got = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-    ::pclose(pipe);
-    EXPECT_EQ(std::string(buffer, got), "130\n");
-    EXPECT_EQ(Slurp(dir / "out.csv"),
-              "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,published_gt,"
-              "published_difference_db,expanded_uncertainty_db,error\n"
-              "1,,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,\n"
-              "2,,moon,27.5854492,27.5854,70,,,27.5191,-0.07,0.38,\n");
 }
 
 TEST_F(Batch, ReportSummaryReadsWhatTheCampaignWrote) {
@@ -358,22 +362,6 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         AppendFixed(fixed, v, 2);
         EXPECT_EQ(fixed, FormatC("%.2f", v)) << v;
     }
-}
-
-// Runs a bash script and returns what it prints.
-std::string Bash(const std::filesystem::path& dir, const std::string& script) {
-    std::ofstream(dir / "run.sh") << "CLI='" << CliCommand() << "'\n" << script << '\n';
-    FILE* pipe = ::popen(("bash '" + (dir / "run.sh").string() + "'").c_str(), "r");
-    std::string out;
-    char buffer[256];
-    std::size_t got = 0;
-    while (pipe && (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, got);
-    }
-    if (pipe) {
-        ::pclose(pipe);
-    }
-    return out;
 }
 
 std::string MoonRows(int count, bool withReportFields) {
@@ -535,14 +523,39 @@ TEST_F(BatchPosix, TheCampaignIsNeverWrittenOver) {
     EXPECT_EQ(RunCli("batch " + c + " --output '" + (dir / "out.csv").string() + "'").status, 0);
 }
 
+TEST_F(BatchPosix, InterruptWhileWaitingForRows) {
+    // Ctrl+C while it waits for more rows on standard input: every row written is whole,
+    // status 130. The input is a pipe held open; with a report each row is out as soon as
+    // its entry is in, and the signal goes once both are.
+    Write("some.csv", "source,delta,antenna_id,polarization,transmitter\n"
+                      "moon,1,A,rhcp,off\nmoon,2,A,rhcp,off\n");
+    const std::string status =
+        Bash(dir, "cd '" + dir.string() + "'\n" +
+                      "mkfifo in\n$CLI batch --report r.qrp < in > out.csv &\npid=$!\n"
+                      "exec 3> in\ncat some.csv >&3\n"
+                      "until [ \"$(wc -l < out.csv)\" = 3 ] || ! kill -0 $pid 2>/dev/null; do "
+                      "sleep 0.05; done\n"
+                      "kill -INT $pid; wait $pid; echo $?; exec 3>&-");
+    EXPECT_EQ(status, "130\n");
+    EXPECT_EQ(Slurp(dir / "out.csv"),
+              "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,published_gt,"
+              "published_difference_db,expanded_uncertainty_db,error\n"
+              "1,,moon,24.0464306,24.0464,70,,,23.9801,-0.07,0.38,\n"
+              "2,,moon,27.5854492,27.5854,70,,,27.5191,-0.07,0.38,\n");
+}
+
 TEST_F(BatchPosix, SignalsEndTheRunBetweenRows) {
     // Ctrl+C while the output waits on a full pipe: the rows written are whole, status 130.
     Write("many.csv", MoonRows(40000, false));
     const std::string interrupted =
         Bash(dir, "cd '" + dir.string() +
-                      "'\n( sleep 1; kill -INT $(cat pid) ) &\n"
+                      // The signal goes once the program catches SIGINT (its handler is in),
+                      // and the output is read only after it: the pipe is full by then.
+                      "'\n" + kCaughtSigint +
+                      "( until [ -s pid ] && caught $(cat pid); do sleep 0.05; done; "
+                      "kill -INT $(cat pid); touch sent ) &\n"
                       "{ $CLI batch many.csv & echo $! > pid; wait $!; echo $? > status; } | "
-                      "{ sleep 2; cat > out.csv; }\ncat status");
+                      "{ until [ -e sent ]; do sleep 0.05; done; cat > out.csv; }\ncat status");
     EXPECT_EQ(interrupted, "130\n");
     const std::string out = Slurp(dir / "out.csv");
     ExpectWholeRows(out);
@@ -553,8 +566,12 @@ TEST_F(BatchPosix, SignalsEndTheRunBetweenRows) {
     Write("few.csv", MoonRows(5, true));
     const std::string terminated =
         Bash(dir, "cd '" + dir.string() +
-                      "'\n(cat few.csv; sleep 3) | $CLI batch --report r.qrp > out2.csv &\n"
-                      "sleep 1; kill -TERM $!; wait $!; echo $?");
+                      "'\nmkfifo in\n$CLI batch --report r.qrp < in > out2.csv &\npid=$!\n"
+                      "exec 3> in\ncat few.csv >&3\n"
+                      // Every entry in the report before the signal: it waits for more input.
+                      "until [ \"$(grep -c 'End of Test' r.qrp 2>/dev/null)\" = 5 ] || "
+                      "! kill -0 $pid 2>/dev/null; do sleep 0.05; done\n"
+                      "kill -TERM $pid; wait $pid; echo $?; exec 3>&-");
     EXPECT_EQ(terminated, "143\n");
     const std::string rows = Slurp(dir / "out2.csv");
     ExpectWholeRows(rows);
