@@ -20,10 +20,12 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -44,16 +46,28 @@ QString Fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals); // QString::number ignores the locale
 }
 
-// The records of the report's entries by entry index, those whose UTC line agrees.
-std::map<int, QJsonObject> ReadRecords(const QString& reportPath) {
+// A record line longer than this is not one the program wrote: passed over, said.
+constexpr qint64 kMaxRecordLineBytes = qint64{1} << 20;
+
+// The records of the report's entries by entry index; unreadable counts the lines passed
+// over for their length. Memory stays within one line's bound whatever the file holds.
+std::map<int, QJsonObject> ReadRecords(const QString& reportPath, int& unreadable) {
     std::map<int, QJsonObject> records;
-    QFile file(QString::fromStdString(platform::PathOf(reportPath).string() + ".jsonl"));
+    unreadable = 0;
+    QFile file(reportPath + QStringLiteral(".jsonl"));
     if (!file.open(QIODevice::ReadOnly)) {
         return records;
     }
     while (!file.atEnd()) {
-        const QJsonDocument line = QJsonDocument::fromJson(file.readLine());
-        const QJsonObject o = line.object();
+        // readLine(n) takes at most n - 1 bytes: a line of the bound and its end fit.
+        const QByteArray line = file.readLine(kMaxRecordLineBytes + 2);
+        if (line.size() > kMaxRecordLineBytes && !line.endsWith('\n')) {
+            ++unreadable;
+            while (!file.atEnd() && !file.readLine(kMaxRecordLineBytes + 2).endsWith('\n')) {
+            }
+            continue;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(line).object();
         if (o.value(QStringLiteral("kind")).toString() == QStringLiteral("test")) {
             records[o.value(QStringLiteral("entry")).toInt()] = o;
         }
@@ -75,6 +89,15 @@ QString DefaultPdfPath(const QString& reportPath) {
 }
 
 bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString* error) {
+    // The PDF never takes the place of the report or its record (a link or another name
+    // for the same file included).
+    for (const QString& kept : {reportPath, reportPath + QStringLiteral(".jsonl")}) {
+        std::error_code same;
+        if (std::filesystem::equivalent(platform::PathOf(kept), platform::PathOf(pdfPath), same)) {
+            *error = QStringLiteral("%1 is %2: the PDF would take its place").arg(pdfPath, kept);
+            return false;
+        }
+    }
     std::vector<PdfRow> rows;
     std::string reason;
     int starts = 0;
@@ -90,7 +113,12 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         return false;
     }
     starts = CountReportEntries(platform::PathOf(reportPath));
-    const std::map<int, QJsonObject> records = ReadRecords(reportPath);
+    if (starts == 0) {
+        *error = QStringLiteral("%1 has no test entries: nothing to export").arg(reportPath);
+        return false;
+    }
+    int unreadable = 0;
+    const std::map<int, QJsonObject> records = ReadRecords(reportPath, unreadable);
     for (PdfRow& r : rows) {
         const auto found = records.find(r.entry.index);
         if (found != records.end() &&
@@ -157,7 +185,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         QString gt = Html(e.gtText), diff = QStringLiteral("-"), warnings;
         if (r.record) {
             const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
-            tx = in.value(QStringLiteral("transmitter")).toString();
+            tx = Html(in.value(QStringLiteral("transmitter")).toString());
             el = QString::number(in.value(QStringLiteral("elevation_deg")).toInt());
             delta = Fixed(in.value(QStringLiteral("noise_delta_db")).toDouble(), 2);
             const QJsonArray readings = in.value(QStringLiteral("readings_db")).toArray();
@@ -201,6 +229,10 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         html += QStringLiteral("<h3>Deviations (warnings)</h3><ul>") + deviations +
                 QStringLiteral("</ul>");
     }
+    if (unreadable > 0) {
+        html += QStringLiteral("<p>The record holds %1 line(s) longer than 1 MiB: not read.</p>")
+                    .arg(unreadable);
+    }
     for (int i = 1; i <= starts; ++i) {
         if (!read.count(i)) {
             html += QStringLiteral("<p>Entry %1: not read (the report's text of this test was "
@@ -239,8 +271,8 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                              Html(s.value(QStringLiteral("station")).toString()));
             if (s.value(QStringLiteral("day")).isString()) {
                 flux += QStringLiteral(", day %1, observed %2")
-                            .arg(s.value(QStringLiteral("day")).toString(),
-                                 s.value(QStringLiteral("observed_utc")).toString());
+                            .arg(Html(s.value(QStringLiteral("day")).toString()),
+                                 Html(s.value(QStringLiteral("observed_utc")).toString()));
             }
         } else {
             flux += QStringLiteral("; typed by the engineer");
@@ -268,7 +300,14 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                      signer(platform::settings::kReportCheckedByKey));
     html += QStringLiteral("</body></html>");
 
-    QPdfWriter writer(pdfPath);
+    // Written beside OUT and put in its place only once whole: a full disk or a failed
+    // painter leaves no PDF, and an earlier one stays as it was.
+    QSaveFile out(pdfPath);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = QStringLiteral("cannot write %1: %2").arg(pdfPath, out.errorString());
+        return false;
+    }
+    QPdfWriter writer(&out);
     const bool letter = platform::settings::ReportSetting(platform::settings::kReportPageSizeKey)
                             .compare(QStringLiteral("letter"), Qt::CaseInsensitive) == 0;
     writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
@@ -278,7 +317,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     QPainter painter;
     if (!painter.begin(&writer)) {
-        *error = QStringLiteral("cannot write %1").arg(pdfPath);
+        *error = QStringLiteral("cannot write %1: the PDF writer did not start").arg(pdfPath);
         return false;
     }
     QTextDocument document;
@@ -309,12 +348,13 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                          Qt::AlignRight | Qt::AlignVCenter,
                          QStringLiteral("%1 - page %2 of %3").arg(name).arg(n + 1).arg(pages));
     }
-    if (!painter.end()) {
-        *error = QStringLiteral("cannot write %1").arg(pdfPath);
-        return false;
-    }
-    if (!QFileInfo(pdfPath).exists() || QFileInfo(pdfPath).size() == 0) {
-        *error = QStringLiteral("cannot write %1").arg(pdfPath);
+    const bool painted = painter.end();
+    if (!painted || !out.commit()) {
+        const QString why = out.error() != QFileDevice::NoError ? out.errorString()
+                                                                : QStringLiteral("the PDF was not "
+                                                                                 "completed");
+        out.cancelWriting();
+        *error = QStringLiteral("cannot write %1: %2").arg(pdfPath, why);
         return false;
     }
     return true;

@@ -132,6 +132,9 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
         }
     }
     RequireOneLine("--antenna-id", o.antennaId);
+    if (const std::optional<std::string> problem = AntennaIdProblem(o.antennaId)) {
+        throw UsageError("--antenna-id: " + *problem);
+    }
     setup.m_antennaId = o.antennaId;
     setup.m_polarization = static_cast<std::uint8_t>(
         Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));

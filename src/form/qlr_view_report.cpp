@@ -31,6 +31,11 @@ void CQLRView::OnAddTestToReport() {
         m_messages.Show(msg::kCalculateFirst, platform::MbButtons::Ok);
         return;
     }
+    if (const std::optional<std::string> problem = AntennaIdProblem(m_test.m_antennaId)) {
+        // Refused before anything is written: the report could not read the entry back.
+        m_messages.Show(msg::kShorterAntennaId + *problem + ".", platform::MbButtons::Ok);
+        return;
+    }
     m_calc.m_gtPending = 0;
     // Named from the stamp as it stood before this command.
     const std::string target = m_report.BeginEntry(m_stamp);

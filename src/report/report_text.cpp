@@ -4,12 +4,14 @@
 #include "gt/c_format.h"
 #include "gt/conversions.h"
 #include "gt/flux_interval.h"
+#include "report_reader.h"
 #include "utc_stamp.h"
 
 namespace qlr {
 namespace {
 
 constexpr char kEol[] = "\r\n";
+constexpr char kAntennaIdLabel[] = "Antenna ID = ";
 constexpr char kCreditLine[] = "Antenna figure of merit (G/T) test report written by Quillary";
 
 const char* SourceWord(std::int32_t source) {
@@ -78,7 +80,7 @@ std::string TestEntry(const TestSetup& setup, const ComputationState& state,
     line("");
     line(stampText);
     line(std::string("Measurement source = ") + SourceWord(setup.m_source));
-    line("Antenna ID = " + setup.m_antennaId);
+    line(kAntennaIdLabel + setup.m_antennaId);
     line(std::string("Antenna Type = ") + AntennaWord(setup.m_antennaType));
     line(FormatC("Beam Correction Factor = %2.1f", static_cast<double>(state.m_beamFactor)));
     line(FormatC("RF frequency of test = %4d MHz", setup.m_frequency));
@@ -116,6 +118,16 @@ std::string TestEntry(const Evaluation& evaluation, const std::string& stampText
     ComputationState state = StoredState(evaluation);
     state.m_gt = ReadDecimal(ShowDecimal(evaluation.gt)).value_or(evaluation.gt);
     return TestEntry(evaluation.input.setup, state, stampText, evaluation.input.fluxFileTime);
+}
+
+std::optional<std::string> AntennaIdProblem(const std::string& antennaId) {
+    const std::size_t room = ReportEntryReader::kMaxLineBytes - (sizeof kAntennaIdLabel - 1);
+    if (antennaId.size() <= room) {
+        return std::nullopt;
+    }
+    return FormatC("the antenna identifier is %zu bytes, more than the %zu a report line can hold "
+                   "and be read back",
+                   antennaId.size(), room);
 }
 
 } // namespace qlr

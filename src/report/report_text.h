@@ -6,6 +6,7 @@
 #include "gt/evaluation.h"
 #include "gt/test_setup.h"
 
+#include <optional>
 #include <string>
 
 namespace qlr {
@@ -19,6 +20,10 @@ std::string ReportFileName(const UtcStamp& stamp);
 
 // The four header lines; line 3 names the file (without a folder).
 std::string ReportHeader(const std::string& fileName);
+
+// Why an antenna identifier cannot go into an entry that the report's reader reads back
+// (its line would pass the reader's bound), or nothing when it can.
+std::optional<std::string> AntennaIdProblem(const std::string& antennaId);
 
 // One test entry. stampText is the UTC stamp of the command that adds it; fluxFileTime
 // the time stamp of the NOAA file the flux values came from.

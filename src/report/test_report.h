@@ -14,6 +14,7 @@ namespace qlr {
 class UtcStamp;
 
 namespace msg {
+inline constexpr char kShorterAntennaId[] = "Please Enter a shorter Antenna ID: ";
 inline constexpr char kCalculateFirst[] = "Please Calculate a G/T before attempting to add to file";
 inline constexpr char kNoReport[] = "No report file exists. Please press Add Test To Report button";
 inline constexpr char kConfirmCloseOut[] = "Are you sure you are finished testing?";

@@ -160,5 +160,98 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("none.pdf"))));
 }
 
+// quillary --export-pdf with these arguments: its status and standard error.
+std::pair<int, QString> Export(const QStringList& args) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QLR_GUI), QStringList{QStringLiteral("--export-pdf")} + args);
+    if (!program.waitForFinished(30000)) {
+        ADD_FAILURE() << "the export did not end";
+        return {-1, {}};
+    }
+    return {program.exitCode(), QString::fromLocal8Bit(program.readAllStandardError())};
+}
+
+TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A report named .pdf: its default PDF would be itself.
+    const QString report = folder.filePath(QStringLiteral("survey.pdf"));
+    const std::filesystem::path path = report.toStdString();
+    const Evaluation moon = Evaluate(TestOf(kSourceMoon, {1.0f}, 2250));
+    const std::string utc = StampAt(kFormStart).Text();
+    const RecordLine record = [&](int index) {
+        std::string line = TestRecordLine(moon, utc, index, kFormStart);
+        // Text in the record that markup would bold and that would embed a local image.
+        const std::string tx = "\"transmitter\":\"on\"";
+        line.replace(line.find(tx), tx.size(), "\"transmitter\":\"<b>X</b><img src='local.png'>\"");
+        return line;
+    };
+    ASSERT_TRUE(
+        CreateReportFile(path, ReportHeader("survey.pdf"), TestEntry(moon, utc), &record).ok);
+    // A record line no writer of ours makes: 2 MiB.
+    {
+        QFile jsonl(report + QStringLiteral(".jsonl"));
+        ASSERT_TRUE(jsonl.open(QIODevice::Append));
+        jsonl.write("{\"kind\":\"test\",\"entry\":2,\"pad\":\"" + QByteArray(2 << 20, 'x') +
+                    "\"}\n");
+    }
+    const QByteArray before = ReadAll(report);
+    const QByteArray recordBefore = ReadAll(report + QStringLiteral(".jsonl"));
+    ASSERT_TRUE(QFile::link(report, folder.filePath(QStringLiteral("alias.pdf"))));
+
+    for (const QStringList& args :
+         {QStringList{report}, QStringList{report, report},
+          QStringList{report, report + QStringLiteral(".jsonl")},
+          QStringList{report, folder.filePath(QStringLiteral("alias.pdf"))}}) {
+        const auto [status, err] = Export(args);
+        EXPECT_EQ(status, 1) << args.join(' ').toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("the PDF would take its place")))
+            << err.toStdString();
+        EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+    }
+    EXPECT_EQ(ReadAll(report), before);
+    EXPECT_EQ(ReadAll(report + QStringLiteral(".jsonl")), recordBefore);
+
+    // A folder that is not there: the reason, no file.
+    const QString nowhere = folder.filePath(QStringLiteral("no/such/folder/out.pdf"));
+    const auto [status, err] = Export({report, nowhere});
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.startsWith(QStringLiteral("quillary: cannot write ") + nowhere + ": "))
+        << err.toStdString();
+    EXPECT_GT(err.size(), (QStringLiteral("quillary: cannot write ") + nowhere + ": \n").size());
+
+    // Not a report at all: refused, as the chart window refuses it.
+    const QString hello = folder.filePath(QStringLiteral("hello.qrp"));
+    {
+        QFile file(hello);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("hello\n");
+    }
+    const auto [helloStatus, helloErr] = Export({hello});
+    EXPECT_EQ(helloStatus, 1);
+    EXPECT_TRUE(helloErr.contains(QStringLiteral("has no test entries"))) << helloErr.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("hello.pdf"))));
+
+    // Written: the record's text as text, the long line said and passed over.
+    const QString pdf = folder.filePath(QStringLiteral("out.pdf"));
+    const auto [okStatus, okErr] = Export({report, pdf});
+    ASSERT_EQ(okStatus, 0) << okErr.toStdString();
+    const QString text = PdfText(pdf);
+    // (Table cells wrap, and the lines of neighbouring cells interleave: pieces.)
+    for (const char* piece : {"<b>X</", "<img", "src='loca"}) {
+        EXPECT_TRUE(text.contains(QString::fromLatin1(piece)))
+            << piece << ": " << text.toStdString();
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("1 line(s) longer than 1 MiB: not read")));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("alias.pdf"), QStringLiteral("hello.qrp"),
+                           QStringLiteral("out.pdf"), QStringLiteral("survey.pdf"),
+                           QStringLiteral("survey.pdf.jsonl")}))
+        << "no temporary file left";
+}
+
 } // namespace
 } // namespace qlr::test_support

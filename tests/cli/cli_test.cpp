@@ -278,6 +278,10 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
         {"gt --source moon --delta 1 --report /tmp/qlr-never.qrp --antenna-id \"$(printf "
          "'A\\r\\nEnd of Test')\" --polarization rhcp --transmitter on",
          "--antenna-id: 'A\\x0d\\x0aEnd of Test' contains a line break"},
+        // What the report's reader could not read back is never written.
+        {"gt --source moon --delta 1 --report /tmp/qlr-never.qrp --antenna-id \"$(printf "
+         "'%04090d' 0)\" --polarization rhcp --transmitter on",
+         "--antenna-id: the antenna identifier is 4090 bytes, more than the 4083"},
         {"gt --source moon --delta 1 --report \"$(printf '/tmp/qlr\\tnever.qrp')\" --antenna-id A "
          "--polarization rhcp --transmitter on",
          "--report"},
