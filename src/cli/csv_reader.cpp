@@ -75,17 +75,31 @@ int CsvReader::Get() {
     return c;
 }
 
-void CsvReader::SkipRecord(bool inQuotes) {
+void CsvReader::SkipRecord(SkipFrom from) {
+    bool quoted = from == SkipFrom::kQuoted;
+    bool fieldStart = from == SkipFrom::kFieldStart;
     while (true) {
         const int c = Get();
         if (c == kEnd) {
             return;
         }
-        if (c == '"') {
-            inQuotes = !inQuotes; // a doubled quote toggles twice
-        } else if (!inQuotes && (c == '\n' || (c == '\r' && Peek() != '\n'))) {
+        if (quoted) {
+            if (c == '"') {
+                if (Peek() == '"') {
+                    Get(); // a doubled quote stands for one
+                } else {
+                    quoted = false;
+                }
+            }
+            continue;
+        }
+        if (c == '"' && fieldStart) {
+            quoted = true;
+        } else if (c == '\n' || (c == '\r' && Peek() != '\n')) {
             return;
         }
+        // Elsewhere a quote is text (RFC 4180), as the reader takes it.
+        fieldStart = c == ',';
     }
 }
 
@@ -108,7 +122,7 @@ bool CsvReader::Next(std::vector<std::string_view>& fields, std::string& error) 
     }
     if (skipPending_) {
         skipPending_ = false;
-        SkipRecord(skipInQuotes_);
+        SkipRecord(skipFrom_);
     }
     // Blank lines carry no record.
     while (true) {
@@ -173,20 +187,20 @@ bool CsvReader::WholeRecord(std::vector<std::string_view>& fields) {
 bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
     std::vector<std::string>& fields = pieces_;
     std::size_t bytes = 0;
-    const auto overLimit = [&](bool inQuotes) {
+    const auto overLimit = [&](SkipFrom from) {
         error =
             "line " + std::to_string(recordLine_) + ": a record of more than " +
             (count >= kMaxFields ? std::to_string(kMaxFields) + " fields" : std::string("1 MiB"));
         // The rest of the record is passed over when the next one is asked for: a caller
         // that stops here (a header) never waits for the end of an endless line.
         skipPending_ = true;
-        skipInQuotes_ = inQuotes;
+        skipFrom_ = from;
         count = 0;
         return true;
     };
     while (true) {
         if (count >= kMaxFields) {
-            return overLimit(false);
+            return overLimit(SkipFrom::kFieldStart);
         }
         if (count == fields.size()) {
             fields.emplace_back();
@@ -212,7 +226,7 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
                     break;
                 }
                 if (++bytes > kMaxRecordBytes) {
-                    return overLimit(true);
+                    return overLimit(SkipFrom::kQuoted);
                 }
                 field += static_cast<char>(c);
             }
@@ -235,7 +249,7 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
                     break;
                 }
                 if (++bytes > kMaxRecordBytes) {
-                    return overLimit(false);
+                    return overLimit(SkipFrom::kUnquoted);
                 }
                 field += static_cast<char>(c);
                 // The plain text after it, as far as the buffer holds it, in one piece: it

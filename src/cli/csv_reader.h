@@ -46,7 +46,9 @@ private:
     // At least n bytes ahead in the buffer unless the input ends first (n is small).
     void Fill(std::size_t n);
     // Passes over the rest of a record, quoted fields included.
-    void SkipRecord(bool inQuotes);
+    // Where the passing over starts: a quote opens a quoted field only at a field's start.
+    enum class SkipFrom { kFieldStart, kUnquoted, kQuoted };
+    void SkipRecord(SkipFrom from);
     void SkipRestOfLine();
 
     std::FILE* input_;
@@ -58,7 +60,7 @@ private:
     std::size_t line_ = 1;
     std::size_t recordLine_ = 0;
     bool skipPending_ = false; // the last record was over the bounds
-    bool skipInQuotes_ = false;
+    SkipFrom skipFrom_ = SkipFrom::kFieldStart;
     std::vector<std::string> pieces_; // a record read character by character
 };
 

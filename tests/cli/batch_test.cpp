@@ -393,6 +393,40 @@ TEST_F(Batch, RecordsHaveABoundAndMemoryStaysFlat) {
     EXPECT_EQ(lines[1], "1,,,,,,,,,,,line 2: a record of more than 1 MiB");
     EXPECT_EQ(lines[2].rfind("2,next,moon,24.0464306", 0), 0u);
 
+    // Passed over by RFC 4180's rules: a quote inside an unquoted field is text, a quoted
+    // field with its doubled quotes and line breaks is one field; no row after it vanishes.
+    const struct {
+        const char* what;
+        std::string record;
+    } oversized[] = {
+        {"1100 fields ending in a quote inside a field",
+         [] {
+             std::string cells = "moon,1";
+             for (int i = 0; i < 1100; ++i) {
+                 cells += ",a";
+             }
+             return cells + ",12\"in";
+         }()},
+        {"1100 fields, a quoted one with a line break and doubled quotes",
+         [] {
+             std::string cells = "moon,1";
+             for (int i = 0; i < 1100; ++i) {
+                 cells += i == 1050 ? ",\"say \"\"x\"\",\nnext\"" : ",a";
+             }
+             return cells;
+         }()},
+        {"a 2 MiB field with a quote inside", "moon,1,x" + std::string(2 << 20, 'y') + "\"z"},
+    };
+    for (const auto& [what, record] : oversized) {
+        const Outcome passed = RunCli(
+            "batch " + Write("over.csv", "source,delta,id\n" + record + "\nmoon,1,a\nmoon,2,b\n"));
+        const std::vector<std::string> rows = Lines(passed.out);
+        ASSERT_EQ(rows.size(), 4u) << what << "\n" << passed.out.substr(0, 300);
+        EXPECT_NE(rows[1].find(",line 2: a record of more than "), std::string::npos) << what;
+        EXPECT_EQ(rows[2].rfind("2,a,moon,", 0), 0u) << what << ": " << rows[2];
+        EXPECT_EQ(rows[3].rfind("3,b,moon,", 0), 0u) << what << ": " << rows[3];
+    }
+
     // A quote opened on line 2 and never closed: one error, then the end.
     const Outcome open = RunCli(
         "batch " + Write("open.csv", "source,delta,id\nmoon,1,\"" + std::string(3 << 20, 'q')));
