@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 
 namespace qlr {
 namespace {
@@ -51,12 +52,56 @@ bool AppendRecord(const std::filesystem::path& report, const RecordLine& record,
     return file.Close();
 }
 
+int CountEntriesFrom(const std::filesystem::path& path, long long offset) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(offset);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        count += line.rfind("Start of Test", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+int EntriesIn(const std::string& bytes) {
+    int count = 0;
+    for (std::size_t at = bytes.find("Start of Test"); at != std::string::npos;
+         at = bytes.find("Start of Test", at + 1)) {
+        count += at == 0 || bytes[at - 1] == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+// How many entries a report held at a size this process last wrote it to: the next entry's
+// index is then counted from there, not from the start (a campaign of n entries would read
+// n times the report). Bytes another writer appended meanwhile are counted; a file shorter
+// than the size known (cut back, replaced) is counted whole.
+struct KnownEntries {
+    std::filesystem::path path;
+    long long size = -1;
+    int entries = 0;
+};
+std::mutex g_knownMutex;
+KnownEntries g_known;
+
+int EntriesBefore(const std::filesystem::path& path, long long size) {
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    if (g_known.size >= 0 && g_known.size <= size && g_known.path == path) {
+        return g_known.entries + CountEntriesFrom(path, g_known.size);
+    }
+    return CountEntriesFrom(path, 0);
+}
+
+void Remember(const std::filesystem::path& path, long long size, int entries) {
+    const std::lock_guard<std::mutex> lock(g_knownMutex);
+    g_known = {path, size, entries};
+}
+
 // Appends bytes (and the record) under the lock; on any failure the file is cut back to
 // its length before. The unlock comes with the close.
 FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long before,
                        const std::filesystem::path& path, const RecordLine* record) {
     // Counted under the lock, before this entry: the entry's index in the report.
-    const int entries = record ? CountReportEntries(path) : 0;
+    const int entries = record ? EntriesBefore(path, before) : 0;
     if (!file.WriteAll(bytes) || !file.Sync()) {
         const int error = errno;
         file.TruncateTo(before);
@@ -74,18 +119,16 @@ FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long bef
     if (!file.Close()) {
         return Failed(errno);
     }
+    if (record) {
+        Remember(path, before + static_cast<long long>(bytes.size()), entries + EntriesIn(bytes));
+    }
     return {};
 }
 
 } // namespace
 
 int CountReportEntries(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    int count = 0;
-    for (std::string line; std::getline(in, line);) {
-        count += line.rfind("Start of Test", 0) == 0 ? 1 : 0;
-    }
-    return count;
+    return CountEntriesFrom(path, 0);
 }
 
 FileWrite AppendToFile(const std::filesystem::path& path, const std::string& bytes,

@@ -202,6 +202,27 @@ TEST_F(TestReportFiles, CreateThenAppendKeepsEarlierBytesExactly) {
     EXPECT_EQ(report.m_reportPath, "GT2007_15_141210.qrp") << "kept after the close-out";
 }
 
+TEST_F(TestReportFiles, EachRecordNamesItsEntryWhenOthersWriteOrCutTheReport) {
+    const std::filesystem::path path = dir / "r.qrp";
+    std::vector<int> indices;
+    const RecordLine record = [&indices](int entry) {
+        indices.push_back(entry);
+        return "{\"entry\":" + std::to_string(entry) + "}\n";
+    };
+    const std::string entry = "Start of Test ****\r\nbody\r\nEnd of Test ****\r\n";
+    ASSERT_TRUE(CreateReportFile(path, ReportHeader("r.qrp"), entry, &record).ok);
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    // Another writer appends two entries and a close-out meanwhile.
+    std::ofstream(path, std::ios::binary | std::ios::app) << entry << entry << FormulaAppendix();
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    // A hand edit cuts the report back to its first entry.
+    const std::string text = Read("r.qrp");
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << text.substr(0, text.find("Start of Test", text.find("Start of Test") + 1));
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    EXPECT_EQ(indices, (std::vector<int>{1, 2, 5, 2}));
+}
+
 TEST_F(TestReportFiles, NothingIsWrittenOverAndFailuresSayWhy) {
     std::ofstream(dir / "GT2007_15_141210.qrp", std::ios::binary) << "an earlier report";
     report.BeginEntry(StampAt(kFormStart));
