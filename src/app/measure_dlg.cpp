@@ -54,8 +54,9 @@ CMeasureDlg::CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent)
 
     m_connect = Button("&Connect", "Connect", this);
     m_identity = new QLabel(QStringLiteral("Not connected"), this);
-    m_identity->setAccessibleName(QStringLiteral("Instrument"));
-    m_readCold = Button("Read &cold sky", "Read cold sky", this);
+    // Status texts: their text is their accessible name, the role in the description.
+    m_identity->setAccessibleDescription(QStringLiteral("Instrument"));
+    m_readCold = Button("Read co&ld sky", "Read cold sky", this);
     m_readHot = Button("Read &source", "Read source", this);
     m_progress = new QProgressBar(this);
     m_progress->setAccessibleName(QStringLiteral("Progress"));
@@ -64,7 +65,7 @@ CMeasureDlg::CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent)
     m_list = new QListWidget(this);
     m_list->setAccessibleName(QStringLiteral("Readings"));
     m_result = new QLabel(this);
-    m_result->setAccessibleName(QStringLiteral("Noise rise"));
+    m_result->setAccessibleDescription(QStringLiteral("Noise rise"));
     m_use = Button("&Use", "Use the noise rise", this);
     QPushButton* close = Button("Close", "Close", this);
 

@@ -199,6 +199,8 @@ void CQLRApp::OnViewRecentFlux() {
         m_radioDownloader, m_services.messages, m_services.clock,
         [this] { return m_view->m_test.m_frequency; }, m_frame.get());
     connect(m_recentFluxDlg.get(), &CRecentFluxDlg::used, m_view, &CQLRView::UseRadioFlux);
+    connect(m_recentFluxDlg.get(), &CRecentFluxDlg::statusLine, m_view,
+            [this](const QString& line) { m_view->LogStatus(line.toStdString()); });
     m_recentFluxDlg->open();
 }
 

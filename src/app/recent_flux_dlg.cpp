@@ -13,8 +13,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qlr {
 namespace {
@@ -37,7 +40,8 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxServi
 
     m_issue = new QLabel(this);
     m_issue->setObjectName(QStringLiteral("issue"));
-    m_issue->setAccessibleName(QStringLiteral("NOAA issue"));
+    // Its text is its accessible name (a label's by default); the role in the description.
+    m_issue->setAccessibleDescription(QStringLiteral("NOAA issue"));
     m_issue->setWordWrap(true);
     layout->addWidget(m_issue);
 
@@ -59,7 +63,6 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxServi
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_table->setMinimumSize(720, 320);
     layout->addWidget(m_table);
 
     auto* choice = new QFormLayout;
@@ -78,7 +81,7 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxServi
     layout->addLayout(choice);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_download = buttons->addButton(QStringLiteral("&Download"), QDialogButtonBox::ActionRole);
+    m_download = buttons->addButton(QStringLiteral("Do&wnload"), QDialogButtonBox::ActionRole);
     m_download->setObjectName(QStringLiteral("download"));
     m_download->setAccessibleName(QStringLiteral("Download"));
     m_use = buttons->addButton(QStringLiteral("&Use these values"), QDialogButtonBox::AcceptRole);
@@ -93,6 +96,21 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxServi
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &CRecentFluxDlg::OnRowSelected);
     Reload();
+    // Opened wide enough for every column and tall enough for the rows, within the screen.
+    m_table->resizeColumnsToContents();
+    int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_table->columnCount(); ++c) {
+        width += m_table->columnWidth(c);
+    }
+    int height = 2 * m_table->frameWidth() + m_table->horizontalHeader()->sizeHint().height();
+    for (int r = 0; r < m_table->rowCount(); ++r) {
+        height += m_table->rowHeight(r);
+    }
+    const QRect screen =
+        this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
+    m_table->setMinimumSize(std::min(width, screen.width() * 9 / 10),
+                            std::clamp(height, 320, screen.height() * 6 / 10));
+    adjustSize();
 }
 
 void CRecentFluxDlg::Reload() {
@@ -164,12 +182,18 @@ void CRecentFluxDlg::OnDownload() {
         // The copy already there stays; say why, then show what is kept.
         m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok, platform::MbIcon::Warning,
                         load.reason);
+        emit statusLine(QString::fromStdString(msg::kCantReachNoaa + (": " + load.reason)));
         if (!load.data) {
             Reload();
+            activateWindow();
+            m_download->setFocus();
             return;
         }
     }
     ShowData(std::move(load.data), std::move(load.text), {});
+    // Back to this window whatever the message boxes did with the focus.
+    activateWindow();
+    m_download->setFocus();
 }
 
 void CRecentFluxDlg::OnUse() {

@@ -51,6 +51,8 @@ public:
 
 signals:
     void used(const FluxChoice& choice, const std::string& fileText);
+    // A line for the form's status log (a failed download).
+    void statusLine(const QString& line);
 
 private:
     void ShowData(std::optional<RadioData> data, std::string text, const std::string& reason);

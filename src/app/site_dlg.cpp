@@ -30,9 +30,9 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
         auto* edit = new QLineEdit(this);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setAccessibleName(
-            QString::fromLatin1(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
-        edit->setAccessibleDescription(QString::fromLatin1(description));
-        form->addRow(QString::fromLatin1(label), edit);
+            QString::fromUtf8(label).remove(QLatin1Char('&')).remove(QLatin1Char(':')));
+        edit->setAccessibleDescription(QString::fromUtf8(description));
+        form->addRow(QString::fromUtf8(label), edit);
         return edit;
     };
     m_name = field("&Name:", "name", "The station's name, for the status log");
@@ -49,7 +49,8 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(form);
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
-    m_problem->setAccessibleName(QStringLiteral("Problem"));
+    // Its text is its accessible name (a label's by default); the role in the description.
+    m_problem->setAccessibleDescription(QStringLiteral("Problem"));
     m_problem->setWordWrap(true);
     layout->addWidget(m_problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -120,7 +121,6 @@ void CSiteDlg::accept() {
     read(m_waterVapour, kWaterVapourRange, air.waterVapourGm3);
     if (problem) {
         m_problem->setText(*problem);
-        m_problem->setAccessibleDescription(*problem);
         wrong->setFocus();
         return;
     }

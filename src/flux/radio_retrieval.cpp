@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRadioBytes = 1024 * 1024;
 RadioLoad Read(std::string text) {
     RadioLoad load;
     if (RecognizeFluxProduct(text) != FluxProduct::kSolarRadioData) {
-        load.reason = std::string(kNoaaRadioFile) + ": not NOAA solar radio data";
+        load.reason = std::string(kNoaaRadioFile) + ": " + msg::kNotAFluxFile;
         return load;
     }
     RadioParse parse = ParseRadioData(text);
@@ -35,6 +35,10 @@ RadioLoad DownloadRadioData(Downloader& downloader, const std::filesystem::path&
     }
     // Checked before it is kept: a wrong address answering with another product or a
     // page must not replace good days.
+    if (RecognizeFluxProduct(body) != FluxProduct::kSolarRadioData) {
+        load.reason = std::string("the answer is ") + msg::kNotAFluxFile;
+        return load;
+    }
     RadioLoad checked = Read(std::move(body));
     if (checked.data && checked.data->days.empty()) {
         checked.data.reset();

@@ -87,6 +87,8 @@ public:
     void RetrieveSolarFlux();
     // Fills the flux fields with a day's values of NOAA's solar radio data, as a station
     // click fills them from the current file.
+    // A line in the status log from another window (a failed download).
+    void LogStatus(const std::string& line);
     void UseRadioFlux(const FluxChoice& choice, const std::string& fileText);
     // Fills the elevation (and for the Moon the illuminated fraction) from the sky at the
     // station for the checked source now; says how to set a station when none is set.

@@ -10,6 +10,12 @@ void CQLRView::PostStatus(const std::string& message) {
     m_status = m_log.Text();
 }
 
+void CQLRView::LogStatus(const std::string& line) {
+    UpdateData(true); // typed text is kept, as every command here keeps it
+    PostStatus(line + " ");
+    UpdateData(false);
+}
+
 void CQLRView::RetrieveSolarFlux() {
     UpdateData(true);
     const FluxRetrieval::Outcome outcome = m_flux.RetrieveSolarFlux(m_test, m_calc);

@@ -16,6 +16,7 @@
 #include "support/http_test_server.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -108,8 +110,15 @@ TEST_F(RecentFluxTest, DownloadKeepsTheFileAndShowsEveryDayByObservatory) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              table, dialog->Day(), dialog->Observatory(), dialog->DownloadButton(),
              dialog->UseButton(), dialog->Issue()}) {
-        EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        // What assistive tools read: the accessible interface's name.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty())
+            << control->objectName().toStdString();
     }
+    // A status text reads as its text, whatever it says now.
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dialog->Issue())->text(QAccessible::Name),
+              dialog->Issue()->text());
 }
 
 TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
@@ -126,7 +135,7 @@ TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
         QString path;
         const char* reason;
     } rows[] = {
-        {"/indices.txt", "not readable NOAA solar radio data (not NOAA solar radio data)"},
+        {"/indices.txt", "the answer is not a NOAA current-indices or solar radio data file"},
         {"/missing.txt", "404"},
         {"/cut.txt", "the last line has no line end (a cut download)"},
         {"/cut-day.txt", "has 8 rows where the first has 9 (a cut download)"},
@@ -136,8 +145,14 @@ TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
         messages.Clear();
         url = server.Url(row.path);
         auto dialog = Dialog();
+        QSignalSpy logged(dialog.get(), &CRecentFluxDlg::statusLine);
         QTest::mouseClick(dialog->DownloadButton(), Qt::LeftButton);
         ASSERT_EQ(messages.shown().size(), 1u) << row.reason;
+        // The status log keeps it too.
+        ASSERT_EQ(logged.count(), 1);
+        EXPECT_TRUE(logged.front().front().toString().startsWith(
+            QStringLiteral("Can't reach NOAA website: ")));
+        EXPECT_TRUE(logged.front().front().toString().contains(QString::fromLatin1(row.reason)));
         EXPECT_EQ(messages.shown().front().text, "Can't reach NOAA website");
         EXPECT_NE(messages.shown().front().informative.find(row.reason), std::string::npos)
             << messages.shown().front().informative;

@@ -2,7 +2,9 @@
 // elevation and the Moon's fraction filled for the checked source at the clock's time.
 
 #include "app/main_frame.h"
+#include "app/measure_dlg.h"
 #include "app/qlr_app.h"
+#include "app/recent_flux_dlg.h"
 #include "app/site_dlg.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
@@ -18,11 +20,15 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 
 namespace qlr::test_support {
 namespace {
@@ -51,6 +57,60 @@ protected:
     QLineEdit* Edit(int id) const { return app->View()->Form().Get<QLineEdit>(id); }
     void Click(int id) const { app->View()->Form().Get<QAbstractButton>(id)->click(); }
 };
+
+// The letter after a single "&", lowercased; none without one.
+std::optional<QChar> Mnemonic(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (text[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return text[i + 1].toLower();
+        }
+    }
+    return std::nullopt;
+}
+
+// Each Alt+letter of a window reaches one command: its buttons, the labels of its fields
+// and, in the main window, the menus.
+void ExpectOneCommandPerLetter(QWidget* window) {
+    std::map<QChar, QStringList> owners;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (const auto m = Mnemonic(b->text()); m && b->window() == window) {
+            owners[*m] << b->text();
+        }
+    }
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (const auto m = Mnemonic(l->text()); m && l->buddy() && l->window() == window) {
+            owners[*m] << l->text();
+        }
+    }
+    if (auto* frame = qobject_cast<QMainWindow*>(window)) {
+        for (QAction* menu : frame->menuBar()->actions()) {
+            if (const auto m = Mnemonic(menu->text())) {
+                owners[*m] << menu->text();
+            }
+        }
+    }
+    for (const auto& [letter, texts] : owners) {
+        EXPECT_EQ(texts.size(), 1)
+            << window->windowTitle().toStdString() << ": Alt+" << QString(letter).toStdString()
+            << " in " << texts.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
+TEST_F(SiteSkyTest, EveryWindowGivesEachLetterOneCommand) {
+    app->OnEditSite();
+    app->OnMeasureNoiseRise();
+    app->OnViewRecentFlux();
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{static_cast<QWidget*>(app->MainFrame()), app->SiteDialog(),
+                                         app->MeasureDialog(), app->RecentFluxDialog()}) {
+        ASSERT_NE(window, nullptr);
+        ExpectOneCommandPerLetter(window);
+    }
+}
 
 TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
     app->OnEditSite();
