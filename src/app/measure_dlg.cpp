@@ -45,7 +45,10 @@ CMeasureDlg::CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent)
     for (const char* name : instrument::kPresetNames) {
         m_preset->addItem(QString::fromLatin1(name));
     }
-    m_preset->setCurrentText(saved.preset);
+    // A name of an earlier version reads as the preset it stands for.
+    m_preset->setCurrentIndex(
+        static_cast<int>(instrument::PresetFromName(saved.preset.toStdString())
+                             .value_or(instrument::Preset::kKeysightNoiseMarker)));
     m_preset->setAccessibleName(QStringLiteral("Preset"));
     m_readings = new QSpinBox(this);
     m_readings->setRange(1, 10000);
@@ -180,7 +183,7 @@ void CMeasureDlg::OnConnect() {
         return;
     }
     const auto preset = instrument::PresetFromName(m_preset->currentText().toStdString())
-                            .value_or(instrument::Preset::kNoiseMarker);
+                            .value_or(instrument::Preset::kKeysightNoiseMarker);
     const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
     if (preset == instrument::Preset::kCustom && saved.query.isEmpty()) {
         m_messages.Show(std::string("The custom preset needs its reading query: set ") +
@@ -291,7 +294,14 @@ void CMeasureDlg::ShowResult() {
         Fail("the readings give no Y-factor (a power of 0 or less)");
         return;
     }
-    m_result->setText(QString::fromStdString(FormatC("Y = %.4f dB", y->yDb)));
+    std::string text = FormatC("Y = %.4f dB", y->yDb);
+    for (const auto& [name, series] :
+         {std::pair{"cold sky", &m_cold}, std::pair{"source", &m_hot}}) {
+        if (const std::optional<std::string> stale = instrument::StaleSeriesWarning(*series)) {
+            text += std::string("\nWarning: ") + name + ": " + *stale;
+        }
+    }
+    m_result->setText(QString::fromStdString(text));
 }
 
 void CMeasureDlg::OnCancel() {

@@ -185,7 +185,9 @@ void AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
         ->type_name("HOST[:PORT]");
     CLI::Option* preset = measure
                               ->add_option("--preset", o.preset,
-                                           "noise-marker (default), channel-power or power-meter")
+                                           "keysight-noise-marker (default; alias noise-marker), "
+                                           "rs-noise-marker, keysight-channel-power (alias "
+                                           "channel-power), rs-channel-power or power-meter")
                               ->type_name("NAME");
     CLI::Option* setup =
         measure->add_option("--setup", o.setup, "Your own set-up command, sent once")

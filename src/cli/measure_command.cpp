@@ -106,7 +106,7 @@ nlohmann::ordered_json JsonArray(const std::vector<double>& values) {
 
 int RunMeasure(const MeasureOptions& o) {
     const Address address = AddressOf(o.instrument);
-    instrument::Preset preset = instrument::Preset::kNoiseMarker;
+    instrument::Preset preset = instrument::Preset::kKeysightNoiseMarker;
     if (!o.setup.empty() || !o.query.empty()) {
         if (o.query.empty()) {
             throw UsageError("--setup: a custom set-up needs its --query");
@@ -115,8 +115,13 @@ int RunMeasure(const MeasureOptions& o) {
     } else if (!o.preset.empty()) {
         const auto named = instrument::PresetFromName(o.preset);
         if (!named || *named == instrument::Preset::kCustom) {
-            throw UsageError("--preset: '" + o.preset +
-                             "' is not one of noise-marker, channel-power, power-meter");
+            std::string names;
+            for (const char* name : instrument::kPresetNames) {
+                if (std::string_view(name) != "custom") {
+                    names += (names.empty() ? "" : ", ") + std::string(name);
+                }
+            }
+            throw UsageError("--preset: '" + o.preset + "' is not one of " + names);
         }
         preset = *named;
     }
@@ -168,6 +173,9 @@ int RunMeasure(const MeasureOptions& o) {
         if (!o.json) {
             std::cout << name << " mean: " << FormatC("%.6g", MeanReading(values, commands.unit))
                       << ' ' << unit << '\n';
+        }
+        if (const std::optional<std::string> stale = instrument::StaleSeriesWarning(values)) {
+            std::cerr << "quillary-cli: warning: " << name << ": " << *stale << '\n';
         }
         return values;
     };

@@ -1,5 +1,6 @@
 #include "scpi_session.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numeric>
@@ -37,20 +38,39 @@ std::optional<Preset> PresetFromName(std::string_view name) {
             return static_cast<Preset>(i);
         }
     }
+    if (name == "noise-marker") {
+        return Preset::kKeysightNoiseMarker;
+    }
+    if (name == "channel-power") {
+        return Preset::kKeysightChannelPower;
+    }
     return std::nullopt;
 }
 
 Commands CommandsFor(Preset preset, const std::string& customSetup,
                      const std::string& customQuery) {
+    // Single sweeps: a continuous sweep's fetch gives the last result again when no new
+    // sweep has finished.
     switch (preset) {
-    case Preset::kNoiseMarker:
+    case Preset::kKeysightNoiseMarker:
         // A marker in noise-density mode reads the noise floor per hertz.
-        return {
-            {":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS"}, ":CALC:MARK1:Y?", Unit::kDbmPerHz};
-    case Preset::kChannelPower:
-        return {{":CONF:CHP", ":INIT:CONT ON"}, ":FETC:CHP:CHP?", Unit::kDbm};
+        return {{":INIT:CONT OFF", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS"},
+                ":INIT:IMM;*WAI;:CALC:MARK1:Y?",
+                Unit::kDbmPerHz};
+    case Preset::kRsNoiseMarker:
+        return {{"INIT:CONT OFF", "CALC:MARK1 ON", "CALC:MARK1:FUNC:NOIS ON"},
+                "INIT;*WAI;:CALC:MARK1:FUNC:NOIS:RES?",
+                Unit::kDbmPerHz};
+    case Preset::kKeysightChannelPower:
+        // READ: a new measurement, waited for, then its result.
+        return {{":CONF:CHP", ":INIT:CONT OFF"}, ":READ:CHP:CHP?", Unit::kDbm};
+    case Preset::kRsChannelPower:
+        return {{"INIT:CONT OFF", "CALC:MARK:FUNC:POW:SEL CPOW"},
+                "INIT;*WAI;:CALC:MARK:FUNC:POW:RES? CPOW",
+                Unit::kDbm};
     case Preset::kPowerMeter:
-        return {{"UNIT:POW W"}, "MEAS:POW?", Unit::kWatt};
+        // MEAS?: the power meters' documented short query, a new measurement each time.
+        return {{"UNIT:POW W"}, "MEAS?", Unit::kWatt};
     case Preset::kCustom:
         break;
     }
@@ -62,7 +82,7 @@ Commands CommandsFor(Preset preset, const std::string& customSetup,
     return custom;
 }
 
-Answer ParseAnswer(std::string_view line) {
+Answer ParseAnswer(std::string_view line, Unit unit) {
     const std::string_view text = Trimmed(line);
     Answer answer;
     // An SCPI error answer: a negative code, a comma and a quoted text.
@@ -92,8 +112,28 @@ Answer ParseAnswer(std::string_view line) {
         answer.error = "the instrument answered '" + std::string(text) + "' (no valid reading)";
         return answer;
     }
+    if (unit == Unit::kWatt && value <= 0) {
+        answer.error =
+            "the instrument answered '" + std::string(text) + "', a power of 0 W or less";
+        return answer;
+    }
+    if (unit != Unit::kWatt && value <= -999) {
+        answer.error = "the instrument answered '" + std::string(text) + "' (no measurement)";
+        return answer;
+    }
     answer.value = value;
     return answer;
+}
+
+std::optional<std::string> StaleSeriesWarning(const std::vector<double>& readings) {
+    if (readings.size() < 2 || std::any_of(readings.begin(), readings.end(), [&readings](double r) {
+            return r != readings.front();
+        })) {
+        return std::nullopt;
+    }
+    return "all " + std::to_string(readings.size()) +
+           " readings are the same value: the instrument may have returned its last result "
+           "again (check that each reading starts a new sweep)";
 }
 
 double Linear(double reading, Unit unit) {
@@ -122,7 +162,15 @@ std::optional<YFactor> ComputeY(const std::vector<double>& cold, const std::vect
     return y;
 }
 
+void Session::Drain() {
+    std::string line;
+    std::string ignored;
+    while (transport_.ReadLine(line, kDrainWait, ignored)) {
+    }
+}
+
 std::optional<std::string> Session::Query(const std::string& command, std::string& error) {
+    Drain();
     if (!transport_.SendLine(command, error)) {
         return std::nullopt;
     }
@@ -143,8 +191,40 @@ std::optional<std::string> Session::Identify(std::string& error) {
 }
 
 bool Session::Setup(const Commands& commands, std::string& error) {
+    // Errors of earlier sessions out of the queue, so that an error is this command's.
+    if (!commands.setup.empty() && !transport_.SendLine("*CLS", error)) {
+        return false;
+    }
     for (const std::string& command : commands.setup) {
         if (!transport_.SendLine(command, error)) {
+            return false;
+        }
+        std::optional<std::string> answer = Query("SYST:ERR?", error);
+        // An error answer is a code, a comma and a quoted text: anything else is the
+        // set-up command's own late answer, and the error's is the next line.
+        for (int stray = 0; answer && stray < 4 && answer->find(",\"") == std::string::npos;
+             ++stray) {
+            std::string line;
+            answer = transport_.ReadLine(line, timeout_, error)
+                         ? std::optional<std::string>(Trimmed(line))
+                         : std::nullopt;
+        }
+        if (!answer) {
+            error = "no answer to SYST:ERR? after '" + command + "': " + error;
+            return false;
+        }
+        const std::string_view text = *answer;
+        const std::size_t sign = !text.empty() && text.front() == '+' ? 1 : 0;
+        int code = 0;
+        const auto [end, status] =
+            std::from_chars(text.data() + sign, text.data() + text.size(), code);
+        if (status != std::errc() || (end != text.data() + text.size() && *end != ',')) {
+            error =
+                "the instrument answered '" + *answer + "' to SYST:ERR? after '" + command + "'";
+            return false;
+        }
+        if (code != 0) {
+            error = "the instrument refused '" + command + "': " + *answer;
             return false;
         }
     }
@@ -156,7 +236,7 @@ std::optional<double> Session::Read(const Commands& commands, std::string& error
     if (!line) {
         return std::nullopt;
     }
-    Answer answer = ParseAnswer(*line);
+    Answer answer = ParseAnswer(*line, commands.unit);
     if (!answer.value) {
         error = std::move(answer.error);
     }

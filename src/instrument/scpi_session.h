@@ -33,12 +33,25 @@ public:
 enum class Unit { kDbm, kDbmPerHz, kWatt };
 const char* UnitName(Unit unit);
 
-enum class Preset { kNoiseMarker, kChannelPower, kPowerMeter, kCustom };
-inline constexpr const char* kPresetNames[] = {"noise-marker", "channel-power", "power-meter",
-                                               "custom"};
+// Each family's syntax: a noise marker (noise density) or the channel power of a spectrum
+// analyser, or a power meter; every reading from a completed single sweep.
+enum class Preset {
+    kKeysightNoiseMarker,
+    kRsNoiseMarker,
+    kKeysightChannelPower,
+    kRsChannelPower,
+    kPowerMeter,
+    kCustom
+};
+inline constexpr const char* kPresetNames[] = {
+    "keysight-noise-marker", "rs-noise-marker", "keysight-channel-power",
+    "rs-channel-power",      "power-meter",     "custom"};
+// Earlier names still read: noise-marker and channel-power are the Keysight family's.
 std::optional<Preset> PresetFromName(std::string_view name);
 
-// The commands a reading series sends: the set-up once, then the query per reading.
+// The commands a reading series sends: the set-up once (each checked with SYST:ERR?), then
+// the query per reading (a compound line that starts a single sweep, waits for it and
+// fetches its result, or the family's READ query).
 struct Commands {
     std::vector<std::string> setup;
     std::string query;
@@ -49,12 +62,17 @@ Commands CommandsFor(Preset preset, const std::string& customSetup = {},
                      const std::string& customQuery = {});
 
 // An answer to a reading query as a number, or the reason it is none: an SCPI error
-// answer (-113,"Undefined header") or text that is not a number.
+// answer (-113,"Undefined header"), text that is not a number, SCPI's 9.9E37 (no valid
+// reading), a power of 0 W or less, -999 dBm or below (a family's "no measurement").
 struct Answer {
     std::optional<double> value;
     std::string error;
 };
-Answer ParseAnswer(std::string_view line);
+Answer ParseAnswer(std::string_view line, Unit unit);
+
+// A series whose readings are all the same value (two or more): the instrument gave its last
+// result again, not a new measurement. The warning's words, or nothing.
+std::optional<std::string> StaleSeriesWarning(const std::vector<double>& readings);
 
 // The power a reading stands for, on a linear scale (mW, mW/Hz or W).
 double Linear(double reading, Unit unit);
@@ -70,6 +88,9 @@ std::optional<YFactor> ComputeY(const std::vector<double>& cold, const std::vect
                                 Unit unit);
 
 // One session: the greeting, the set-up and the readings, each failing with its reason.
+// Before each query, lines nobody asked for (a set-up command's answer, a second line to
+// one query, a greeting) are drained: a late or extra answer is never taken as a reading.
+// The time-out is per answer.
 class Session {
 public:
     Session(Transport& transport, std::chrono::milliseconds timeout)
@@ -77,11 +98,18 @@ public:
 
     // The *IDN? answer.
     std::optional<std::string> Identify(std::string& error);
+    // Each set-up command, then SYST:ERR? until it answers 0: an error names the command.
     bool Setup(const Commands& commands, std::string& error);
     std::optional<double> Read(const Commands& commands, std::string& error);
 
+    // How long a line nobody asked for may take to arrive and still be drained: past a
+    // TCP stack's delayed acknowledgement (40 ms), which holds back an instrument's second
+    // small line until the first is acknowledged.
+    static constexpr std::chrono::milliseconds kDrainWait{60};
+
 private:
     std::optional<std::string> Query(const std::string& command, std::string& error);
+    void Drain();
 
     Transport& transport_;
     std::chrono::milliseconds timeout_;

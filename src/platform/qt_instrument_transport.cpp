@@ -47,6 +47,8 @@ bool QtTcpTransport::Connect(const QString& host, quint16 port, int timeoutMs, s
             return false;
         }
     }
+    // Each command is a short line: sent at once, not joined with the next.
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     return true;
 }
 

@@ -51,7 +51,7 @@ struct InstrumentSettings {
     int port = 5025;
     int timeoutMs = 5000;
     int readings = 10;
-    QString preset = QStringLiteral("noise-marker");
+    QString preset = QStringLiteral("keysight-noise-marker");
     QString setup;
     QString query;
 };

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -154,6 +155,11 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutMs, st
             socklen_t length = sizeof soError;
             getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &length);
             if (result > 0 && soError == 0) {
+                // Each command is a short line: sent at once, not held back to be joined
+                // with the next (an answer must come before the next question is asked).
+                int noDelay = 1;
+                setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+                           sizeof noDelay);
                 socket_ = static_cast<std::intptr_t>(s);
                 freeaddrinfo(found);
                 return true;

@@ -55,7 +55,7 @@ protected:
         dialog->Host()->setText(QStringLiteral("127.0.0.1"));
         dialog->Port()->setValue(simulator.Port());
         dialog->Readings()->setValue(readings);
-        dialog->Preset()->setCurrentText(QStringLiteral("noise-marker"));
+        dialog->Preset()->setCurrentText(QStringLiteral("keysight-noise-marker"));
         dialog->show();
         return dialog;
     }
@@ -76,7 +76,10 @@ TEST_F(MeasureDialogTest, ColdThenSourceGivesYAndUseHandsItOn) {
     ASSERT_TRUE(messages.shown().empty()) << messages.Texts().front();
     EXPECT_EQ(dialog->List()->count(), 4);
     EXPECT_EQ(dialog->List()->item(2)->text(), "source 1: -97 dBm/Hz");
-    EXPECT_EQ(dialog->Result()->text(), "Y = 3.5287 dB"); // 10 log10((10^0.3 + 10^0.4) / 2)
+    // 10 log10((10^0.3 + 10^0.4) / 2); the cold sky's two equal readings are warned about.
+    EXPECT_TRUE(dialog->Result()->text().startsWith(QStringLiteral("Y = 3.5287 dB\n")));
+    EXPECT_TRUE(dialog->Result()->text().contains(
+        QStringLiteral("Warning: cold sky: all 2 readings are the same value")));
 
     float y = 0;
     std::vector<float> readings;
@@ -107,6 +110,9 @@ TEST_F(MeasureDialogTest, FaultsSayWhyAndFillNothing) {
         {"garbage",
          {.answers = {"-100", "hello"}},
          "The instrument could not be read: the instrument answered 'hello', not a number"},
+        {"a family's no measurement",
+         {.answers = {"-100", "-999"}},
+         "The instrument could not be read: the instrument answered '-999' (no measurement)"},
         {"a hang-up mid-series",
          {.answers = {"-100", "-100"}, .closeAfter = 1},
          "The instrument could not be read: the instrument closed the connection"},

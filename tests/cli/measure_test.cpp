@@ -18,23 +18,69 @@ std::string At(const ScpiSimulator& simulator) {
     return "--instrument 127.0.0.1:" + std::to_string(simulator.Port());
 }
 
-TEST(CliMeasure, ColdAndHotGiveYAndReadings) {
-    ScpiSimulator simulator({.answers = {"-100.0", "-100.0", "-97.0", "-96.0"}});
-    const Outcome o = RunCli("measure " + At(simulator) + " --readings 2 --json");
-    ASSERT_EQ(o.status, 0) << o.err;
-    const nlohmann::json j = nlohmann::json::parse(o.out);
-    EXPECT_EQ(j["instrument"], "Quillary Test,Simulated Analyser,0001,1.0");
-    EXPECT_EQ(j["unit"], "dBm/Hz");
-    EXPECT_EQ(j["cold"], nlohmann::json::parse("[-100.0,-100.0]"));
-    EXPECT_EQ(j["hot"], nlohmann::json::parse("[-97.0,-96.0]"));
-    const double hot = (std::pow(10, -9.7) + std::pow(10, -9.6)) / 2;
-    EXPECT_NEAR(j["y_db"].get<double>(), 10 * std::log10(hot / 1e-10), 1e-12);
-    EXPECT_NEAR(j["readings_db"][0].get<double>(), 3.0, 1e-12);
-    EXPECT_NEAR(j["readings_db"][1].get<double>(), 4.0, 1e-12);
-    EXPECT_EQ(simulator.Received(),
-              (std::vector<std::string>{"*IDN?", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS",
-                                        ":CALC:MARK1:Y?", ":CALC:MARK1:Y?", ":CALC:MARK1:Y?",
-                                        ":CALC:MARK1:Y?"}));
+TEST(CliMeasure, EveryFamilyGivesYAndReadingsFromFreshSweeps) {
+    struct Row {
+        const char* preset;
+        std::vector<std::string> setup;
+        const char* query;
+        const char* unit;
+        std::vector<std::string> answers; // cold, cold, hot, hot
+    };
+    const std::vector<std::string> dbm = {"-100.0", "-100.1", "-97.0", "-96.0"};
+    const Row rows[] = {
+        {"keysight-noise-marker",
+         {":INIT:CONT OFF", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS"},
+         ":INIT:IMM;*WAI;:CALC:MARK1:Y?",
+         "dBm/Hz",
+         dbm},
+        {"rs-noise-marker",
+         {"INIT:CONT OFF", "CALC:MARK1 ON", "CALC:MARK1:FUNC:NOIS ON"},
+         "INIT;*WAI;:CALC:MARK1:FUNC:NOIS:RES?",
+         "dBm/Hz",
+         dbm},
+        {"keysight-channel-power", {":CONF:CHP", ":INIT:CONT OFF"}, ":READ:CHP:CHP?", "dBm", dbm},
+        {"rs-channel-power",
+         {"INIT:CONT OFF", "CALC:MARK:FUNC:POW:SEL CPOW"},
+         "INIT;*WAI;:CALC:MARK:FUNC:POW:RES? CPOW",
+         "dBm",
+         dbm},
+        {"power-meter",
+         {"UNIT:POW W"},
+         "MEAS?",
+         "W",
+         {"1.0E-10", "0.977237E-10", "2.0E-10", "2.5E-10"}},
+    };
+    for (const Row& row : rows) {
+        // The same, and again from an instrument that greets, answers its set-up commands
+        // and sends each answer twice: nothing stray is taken as a reading.
+        for (const bool chatty : {false, true}) {
+            ScpiSimulator simulator({.answers = row.answers,
+                                     .greeting = chatty ? "Welcome" : "",
+                                     .answersSetup = chatty,
+                                     .twoLines = chatty});
+            const Outcome o = RunCli("measure " + At(simulator) + " --preset " + row.preset +
+                                     " --readings 2 --json");
+            ASSERT_EQ(o.status, 0) << row.preset << o.err;
+            EXPECT_EQ(o.err, "") << row.preset << " chatty " << chatty << o.out;
+            const nlohmann::json j = nlohmann::json::parse(o.out);
+            EXPECT_EQ(j["unit"], row.unit);
+            const bool watts = std::string(row.unit) == "W";
+            const auto linear = [watts](const std::string& a) {
+                return watts ? std::stod(a) : std::pow(10.0, std::stod(a) / 10);
+            };
+            const double y = 10 * std::log10((linear(row.answers[2]) + linear(row.answers[3])) /
+                                             (linear(row.answers[0]) + linear(row.answers[1])));
+            EXPECT_NEAR(j["y_db"].get<double>(), y, 1e-9) << row.preset << " chatty " << chatty;
+            EXPECT_NEAR(j["readings_db"][1].get<double>(),
+                        10 * std::log10(linear(row.answers[3]) / linear(row.answers[1])), 1e-9);
+            std::vector<std::string> sent = {"*IDN?", "*CLS"};
+            for (const std::string& command : row.setup) {
+                sent.insert(sent.end(), {command, "SYST:ERR?"});
+            }
+            sent.insert(sent.end(), 4, row.query);
+            EXPECT_EQ(simulator.Received(), sent) << row.preset;
+        }
+    }
 }
 
 TEST(CliMeasure, TextAndReadingsForGt) {
@@ -70,7 +116,16 @@ TEST(CliMeasure, TextAndReadingsForGt) {
     ASSERT_EQ(cold.status, 0) << cold.err;
     EXPECT_EQ(cold.out, "{\"instrument\":\"Quillary Test,Simulated Analyser,0001,1.0\","
                         "\"unit\":\"dBm\",\"cold\":[-90.5]}\n");
-    EXPECT_EQ(one.Received(), (std::vector<std::string>{"*IDN?", "SENS:AVER ON", "READ?"}));
+    EXPECT_EQ(one.Received(),
+              (std::vector<std::string>{"*IDN?", "*CLS", "SENS:AVER ON", "SYST:ERR?", "READ?"}));
+
+    // The same value for a whole series: warned about, the readings kept.
+    ScpiSimulator stale({.answers = {"-95.5", "-95.5", "-95.5"}});
+    const Outcome same =
+        RunCli("measure " + At(stale) + " --readings 3 --phase cold --preset channel-power");
+    EXPECT_EQ(same.status, 0);
+    EXPECT_NE(same.err.find("warning: cold: all 3 readings are the same value"), std::string::npos)
+        << same.err;
 }
 
 TEST(CliMeasure, FaultsAreOneLineAndStatusOne) {
@@ -88,26 +143,39 @@ TEST(CliMeasure, FaultsAreOneLineAndStatusOne) {
     struct Row {
         const char* what;
         ScpiSimulator::Script script;
+        const char* preset;
         const char* says;
     };
     const Row rows[] = {
         {"a stall",
-         {.answers = {"-100", "-100", "-97"}, .stallAfter = 1},
+         {.answers = {"-100", "-100.1", "-97"}, .stallAfter = 1},
+         "noise-marker",
          "timed out after 300 ms"},
         {"an error answer",
          {.answers = {"-100", "-113,\"Undefined header\""}},
+         "noise-marker",
          "the instrument answered an error: -113,\"Undefined header\""},
         {"garbage",
          {.answers = {"-100", "hello"}},
+         "noise-marker",
          "the instrument answered 'hello', not a number"},
         {"a hang-up mid-series",
-         {.answers = {"-100", "-100", "-97"}, .closeAfter = 2},
+         {.answers = {"-100", "-100.1", "-97"}, .closeAfter = 2},
+         "noise-marker",
          "the instrument closed the connection"},
+        {"a set-up command it does not know",
+         {.answers = {"-100"}, .refused = "CALC:MARK1:FUNC:NOIS ON"},
+         "rs-noise-marker",
+         "the instrument refused 'CALC:MARK1:FUNC:NOIS ON': -113,\"Undefined header\""},
+        {"0 W", {.answers = {"1.0E-3", "0.0"}}, "power-meter", "'0.0', a power of 0 W or less"},
+        {"-1 W", {.answers = {"-1.0E-3"}}, "power-meter", "a power of 0 W or less"},
+        {"-999 dBm", {.answers = {"-60.1", "-999"}}, "channel-power", "'-999' (no measurement)"},
+        {"9.9E37", {.answers = {"9.9E37"}}, "channel-power", "'9.9E37' (no valid reading)"},
     };
     for (const Row& row : rows) {
         ScpiSimulator simulator(row.script);
-        const Outcome o =
-            RunCli("measure " + At(simulator) + " --readings 2 --timeout-ms 300 --json");
+        const Outcome o = RunCli("measure " + At(simulator) + " --readings 2 --timeout-ms 300 " +
+                                 "--preset " + row.preset + " --json");
         EXPECT_EQ(o.status, 1) << row.what << o.out;
         EXPECT_EQ(o.out, "") << row.what;
         EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;

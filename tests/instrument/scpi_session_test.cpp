@@ -7,28 +7,43 @@
 namespace qlr::instrument {
 namespace {
 
-TEST(ScpiAnswers, NumbersErrorsAndGarbage) {
+TEST(ScpiAnswers, NumbersErrorsGarbageAndNoMeasurement) {
     struct Row {
         const char* line;
+        Unit unit;
         std::optional<double> value;
         const char* error; // the start of the reason
     };
     const Row rows[] = {
-        {"-95.123", -95.123, ""},
-        {"+1.234E-03\r", 1.234e-3, ""},
-        {"  -97.5  ", -97.5, ""},
-        {"-113,\"Undefined header\"", std::nullopt,
+        {"-95.123", Unit::kDbm, -95.123, ""},
+        {"+1.234E-03\r", Unit::kWatt, 1.234e-3, ""},
+        {"  -97.5  ", Unit::kDbmPerHz, -97.5, ""},
+        {"-998.9", Unit::kDbm, -998.9, ""},
+        {"-113,\"Undefined header\"", Unit::kDbm, std::nullopt,
          "the instrument answered an error: -113,\"Undefined header\""},
-        {"-95.1 dBm", std::nullopt, "the instrument answered '-95.1 dBm', not a number"},
-        {"", std::nullopt, "the instrument answered '', not a number"},
-        {"nan", std::nullopt, "the instrument answered 'nan', not a number"},
-        {"9.91E37", std::nullopt, "the instrument answered '9.91E37' (no valid reading)"},
+        {"-95.1 dBm", Unit::kDbm, std::nullopt,
+         "the instrument answered '-95.1 dBm', not a number"},
+        {"", Unit::kDbm, std::nullopt, "the instrument answered '', not a number"},
+        {"nan", Unit::kDbm, std::nullopt, "the instrument answered 'nan', not a number"},
+        {"9.91E37", Unit::kDbm, std::nullopt,
+         "the instrument answered '9.91E37' (no valid reading)"},
+        {"9.9E37", Unit::kWatt, std::nullopt,
+         "the instrument answered '9.9E37' (no valid reading)"},
+        {"0", Unit::kWatt, std::nullopt, "the instrument answered '0', a power of 0 W or less"},
+        {"-1.0E-03", Unit::kWatt, std::nullopt,
+         "the instrument answered '-1.0E-03', a power of 0 W"},
+        {"-999", Unit::kDbm, std::nullopt, "the instrument answered '-999' (no measurement)"},
+        {"-1000.5", Unit::kDbmPerHz, std::nullopt,
+         "the instrument answered '-1000.5' (no measurement)"},
     };
     for (const Row& row : rows) {
-        const Answer answer = ParseAnswer(row.line);
+        const Answer answer = ParseAnswer(row.line, row.unit);
         EXPECT_EQ(answer.value, row.value) << row.line;
         EXPECT_EQ(answer.error.rfind(row.error, 0), 0u) << row.line << ": " << answer.error;
     }
+    EXPECT_TRUE(StaleSeriesWarning({-95.5, -95.5, -95.5}));
+    EXPECT_FALSE(StaleSeriesWarning({-95.5, -95.5, -95.4}));
+    EXPECT_FALSE(StaleSeriesWarning({-95.5})) << "one reading says nothing";
 }
 
 TEST(YFactor, MeansOfLinearPowerAndThePairs) {
@@ -49,57 +64,129 @@ TEST(YFactor, MeansOfLinearPowerAndThePairs) {
     EXPECT_FALSE(ComputeY({0}, {1e-3}, Unit::kWatt)) << "no power on cold sky";
 }
 
-TEST(Presets, WhatEachSends) {
-    const Commands marker = CommandsFor(Preset::kNoiseMarker);
-    EXPECT_EQ(marker.query, ":CALC:MARK1:Y?");
-    EXPECT_EQ(marker.unit, Unit::kDbmPerHz);
-    EXPECT_EQ(marker.setup.back(), ":CALC:MARK1:FUNC NOIS");
-    EXPECT_EQ(CommandsFor(Preset::kPowerMeter).query, "MEAS:POW?");
-    EXPECT_EQ(CommandsFor(Preset::kPowerMeter).unit, Unit::kWatt);
+TEST(Presets, EachFamilysSyntaxWithASingleSweepPerReading) {
+    struct Row {
+        const char* name;
+        std::vector<std::string> setup;
+        const char* query;
+        Unit unit;
+    };
+    const Row rows[] = {
+        {"keysight-noise-marker",
+         {":INIT:CONT OFF", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS"},
+         ":INIT:IMM;*WAI;:CALC:MARK1:Y?",
+         Unit::kDbmPerHz},
+        {"noise-marker",
+         {":INIT:CONT OFF", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS"},
+         ":INIT:IMM;*WAI;:CALC:MARK1:Y?",
+         Unit::kDbmPerHz},
+        {"rs-noise-marker",
+         {"INIT:CONT OFF", "CALC:MARK1 ON", "CALC:MARK1:FUNC:NOIS ON"},
+         "INIT;*WAI;:CALC:MARK1:FUNC:NOIS:RES?",
+         Unit::kDbmPerHz},
+        {"keysight-channel-power", {":CONF:CHP", ":INIT:CONT OFF"}, ":READ:CHP:CHP?", Unit::kDbm},
+        {"channel-power", {":CONF:CHP", ":INIT:CONT OFF"}, ":READ:CHP:CHP?", Unit::kDbm},
+        {"rs-channel-power",
+         {"INIT:CONT OFF", "CALC:MARK:FUNC:POW:SEL CPOW"},
+         "INIT;*WAI;:CALC:MARK:FUNC:POW:RES? CPOW",
+         Unit::kDbm},
+        {"power-meter", {"UNIT:POW W"}, "MEAS?", Unit::kWatt},
+    };
+    for (const Row& row : rows) {
+        const std::optional<Preset> preset = PresetFromName(row.name);
+        ASSERT_TRUE(preset) << row.name;
+        const Commands commands = CommandsFor(*preset);
+        EXPECT_EQ(commands.setup, row.setup) << row.name;
+        EXPECT_EQ(commands.query, row.query) << row.name;
+        EXPECT_EQ(commands.unit, row.unit) << row.name;
+    }
     const Commands custom = CommandsFor(Preset::kCustom, "SENS:AVER ON", "READ?");
     EXPECT_EQ(custom.setup, std::vector<std::string>{"SENS:AVER ON"});
     EXPECT_EQ(custom.query, "READ?");
-    EXPECT_EQ(PresetFromName("channel-power"), Preset::kChannelPower);
     EXPECT_FALSE(PresetFromName("oscilloscope"));
 }
 
-// A transport that replays answers; a failing one says why.
+// A transport that answers as an instrument does: each query (a line ending in "?") makes
+// the next scripted answer arrive (a query holds a "?"); "\n" in one answer is several lines; lines
+// in "early" are there before anything is asked.
 class Replay final : public Transport {
 public:
-    std::deque<std::string> answers;
+    std::deque<std::string> script;
+    std::deque<std::string> arrived;
     std::vector<std::string> sent;
     bool SendLine(const std::string& line, std::string&) override {
         sent.push_back(line);
+        if (line.find('?') != std::string::npos && !script.empty()) {
+            std::string answer = script.front();
+            script.pop_front();
+            for (std::size_t lf = answer.find('\n'); lf != std::string::npos;
+                 lf = answer.find('\n')) {
+                arrived.push_back(answer.substr(0, lf));
+                answer.erase(0, lf + 1);
+            }
+            arrived.push_back(answer);
+        }
         return true;
     }
     bool ReadLine(std::string& line, std::chrono::milliseconds timeout,
                   std::string& error) override {
-        if (answers.empty()) {
+        if (arrived.empty()) {
             error = "timed out after " + std::to_string(timeout.count()) + " ms";
             return false;
         }
-        line = answers.front();
-        answers.pop_front();
+        line = arrived.front();
+        arrived.pop_front();
         return true;
     }
 };
 
-TEST(Session, GreetingSetupAndReadings) {
+TEST(Session, GreetingSetupCheckedAndReadings) {
     Replay replay;
-    replay.answers = {"Maker,Model,1,2", "-95.5", "-113,\"Undefined header\""};
+    replay.script = {"Maker,Model,1,2", "+0,\"No error\"", "+0,\"No error\"",
+                     "+0,\"No error\"", "-95.5",           "-113,\"Undefined header\""};
     Session session(replay, std::chrono::milliseconds(300));
     std::string error;
     EXPECT_EQ(session.Identify(error), "Maker,Model,1,2");
-    const Commands commands = CommandsFor(Preset::kNoiseMarker);
-    ASSERT_TRUE(session.Setup(commands, error));
+    const Commands commands = CommandsFor(Preset::kKeysightNoiseMarker);
+    ASSERT_TRUE(session.Setup(commands, error)) << error;
     EXPECT_EQ(session.Read(commands, error), -95.5);
     EXPECT_FALSE(session.Read(commands, error));
     EXPECT_EQ(error, "the instrument answered an error: -113,\"Undefined header\"");
     EXPECT_FALSE(session.Read(commands, error));
     EXPECT_EQ(error, "timed out after 300 ms");
+    const std::string q = ":INIT:IMM;*WAI;:CALC:MARK1:Y?";
     EXPECT_EQ(replay.sent,
-              (std::vector<std::string>{"*IDN?", ":CALC:MARK1:STAT ON", ":CALC:MARK1:FUNC NOIS",
-                                        ":CALC:MARK1:Y?", ":CALC:MARK1:Y?", ":CALC:MARK1:Y?"}));
+              (std::vector<std::string>{"*IDN?", "*CLS", ":INIT:CONT OFF", "SYST:ERR?",
+                                        ":CALC:MARK1:STAT ON", "SYST:ERR?", ":CALC:MARK1:FUNC NOIS",
+                                        "SYST:ERR?", q, q, q}));
+}
+
+TEST(Session, NothingStrayIsTakenAsAReadingAndASetUpErrorNamesItsCommand) {
+    const Commands commands = CommandsFor(Preset::kRsChannelPower);
+    {
+        // A greeting before *IDN?, an extra line after an answer: drained, never read.
+        Replay replay;
+        replay.arrived = {"Welcome"};
+        replay.script = {"Maker,Model,1,2", "0,\"No error\"", "0,\"No error\"", "-60.25\n-60.25",
+                         "-61.5"};
+        Session session(replay, std::chrono::milliseconds(300));
+        std::string error;
+        EXPECT_EQ(session.Identify(error), "Maker,Model,1,2");
+        ASSERT_TRUE(session.Setup(commands, error)) << error;
+        EXPECT_EQ(session.Read(commands, error), -60.25);
+        EXPECT_EQ(session.Read(commands, error), -61.5) << "not the second line of the first";
+    }
+    {
+        // The second set-up command is unknown to this instrument.
+        Replay replay;
+        replay.script = {"Maker,Model,1,2", "0,\"No error\"", "-113,\"Undefined header\""};
+        Session session(replay, std::chrono::milliseconds(300));
+        std::string error;
+        ASSERT_TRUE(session.Identify(error));
+        EXPECT_FALSE(session.Setup(commands, error));
+        EXPECT_EQ(error, "the instrument refused 'CALC:MARK:FUNC:POW:SEL CPOW': "
+                         "-113,\"Undefined header\"");
+    }
 }
 
 } // namespace

@@ -50,10 +50,14 @@ void ScpiSimulator::Serve() {
 void ScpiSimulator::Talk(int client) {
     std::string pending;
     int answered = 0;
+    std::vector<std::string> errors; // the error queue
     const auto reply = [client](const std::string& text) {
         const std::string line = text + "\n";
         ::send(client, line.data(), line.size(), MSG_NOSIGNAL);
     };
+    if (!script_.greeting.empty()) {
+        reply(script_.greeting);
+    }
     while (!stop_) {
         pollfd fd{client, POLLIN, 0};
         if (::poll(&fd, 1, 50) <= 0) {
@@ -77,7 +81,24 @@ void ScpiSimulator::Talk(int client) {
                 reply(script_.idn);
                 continue;
             }
-            if (line.empty() || line.back() != '?') {
+            if (line == "*CLS") {
+                errors.clear();
+                continue;
+            }
+            if (line == "SYST:ERR?") {
+                reply(errors.empty() ? "+0,\"No error\"" : errors.front());
+                if (!errors.empty()) {
+                    errors.erase(errors.begin());
+                }
+                continue;
+            }
+            if (line.find('?') == std::string::npos) {
+                if (line == script_.refused) {
+                    errors.push_back("-113,\"Undefined header\"");
+                }
+                if (script_.answersSetup) {
+                    reply("1");
+                }
                 continue; // a command: no answer
             }
             if (answered == script_.closeAfter) {
@@ -87,7 +108,11 @@ void ScpiSimulator::Talk(int client) {
                 answered >= static_cast<int>(script_.answers.size())) {
                 continue; // never answers
             }
-            reply(script_.answers[static_cast<std::size_t>(answered++)]);
+            reply(script_.answers[static_cast<std::size_t>(answered)]);
+            if (script_.twoLines) {
+                reply(script_.answers[static_cast<std::size_t>(answered)]);
+            }
+            ++answered;
         }
     }
 }

@@ -1,7 +1,9 @@
 #pragma once
 
-// A simulated bench instrument on 127.0.0.1: it answers *IDN? and each query from a script
-// of answers, and can stall, answer garbage or an SCPI error, or hang up mid-series.
+// A simulated bench instrument on 127.0.0.1: it answers *IDN?, SYST:ERR? from its error
+// queue and each other query from a script of answers, and can stall, answer garbage or an
+// SCPI error, hang up mid-series, greet before it is asked, answer a set-up command, send
+// two lines for one query, or refuse a command (an error in its queue).
 
 #include <atomic>
 #include <mutex>
@@ -18,6 +20,10 @@ public:
         std::vector<std::string> answers; // to the reading queries, in order
         int stallAfter = -1;              // stop answering after this many answers
         int closeAfter = -1;              // hang up after this many answers
+        std::string greeting;             // a line sent on connecting, before any query
+        bool answersSetup = false;        // answers "1" to a command that is not a query
+        bool twoLines = false;            // each reading's answer sent twice
+        std::string refused;              // this command puts -113 in the error queue
     };
 
     explicit ScpiSimulator(Script script);
