@@ -1,6 +1,8 @@
 #include "report_pdf.h"
 
 #include "report_pdf_chart.h"
+#include "report_pdf_results.h"
+#include "report_pdf_text.h"
 
 #include "platform/paths.h"
 #include "platform/settings.h"
@@ -10,6 +12,7 @@
 #include "report/report_record.h"
 #include "version.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,19 +35,10 @@
 namespace qlr {
 namespace {
 
-constexpr char kNoRecord[] = "no record: uncertainty not available";
-
-QString Html(const QString& text) {
-    return text.toHtmlEscaped();
-}
-
-QString Html(const std::string& text) {
-    return QString::fromStdString(text).toHtmlEscaped();
-}
-
-QString Fixed(double value, int decimals) {
-    return QString::number(value, 'f', decimals); // QString::number ignores the locale
-}
+using pdf::Fixed;
+using pdf::Html;
+using pdf::kNoRecord;
+using pdf::TestTime;
 
 // A record line longer than this is not one the program wrote: passed over, said.
 constexpr qint64 kMaxRecordLineBytes = qint64{1} << 20;
@@ -73,12 +67,6 @@ std::map<int, QJsonObject> ReadRecords(const QString& reportPath, int& unreadabl
         }
     }
     return records;
-}
-
-QString SourceName(std::int32_t source) {
-    return source == kSourceMoon    ? QStringLiteral("Moon")
-           : source == kSourceCassA ? QStringLiteral("Cas A")
-                                    : QStringLiteral("Sun");
 }
 
 } // namespace
@@ -137,25 +125,49 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     for (const std::string& a : antennas) {
         antennaList << Html(a);
     }
-    const auto site = platform::settings::Site();
+    // Where the tests were made: the sites their records name (never this machine's).
+    QStringList locations;
+    for (const PdfRow& r : rows) {
+        const QJsonValue site = r.record ? r.record->value(QStringLiteral("site")) : QJsonValue();
+        if (site.isObject()) {
+            const QJsonObject s = site.toObject();
+            const QString place =
+                QStringLiteral("%1 (%2, %3, %4 m)")
+                    .arg(Html(s.value(QStringLiteral("name")).toString()),
+                         Fixed(s.value(QStringLiteral("latitude_deg")).toDouble(), 4),
+                         Fixed(s.value(QStringLiteral("longitude_deg")).toDouble(), 4),
+                         Fixed(s.value(QStringLiteral("height_m")).toDouble(), 0));
+            if (!locations.contains(place)) {
+                locations << place;
+            }
+        }
+    }
+    const auto setting = [](const char* key) {
+        const QString value = platform::settings::ReportSetting(key);
+        return value.isEmpty() ? QStringLiteral("______________________________") : Html(value);
+    };
     QString html = QStringLiteral("<html><body style='font-family: DejaVu Sans; font-size: 9pt'>");
     html += QStringLiteral("<h2>G/T acceptance test report</h2><table cellpadding='2'>");
     const auto field = [&html](const QString& label, const QString& value) {
         html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(label, value);
     };
-    field(QStringLiteral("Report"), Html(name));
-    field(QStringLiteral("Site"),
-          site ? Html(site->name) + QStringLiteral(" (%1, %2, %3 m)")
-                                        .arg(Fixed(site->latitudeDeg, 4),
-                                             Fixed(site->longitudeDeg, 4), Fixed(site->heightM, 0))
-               : QStringLiteral("not set (Edit &gt; Site...)"));
-    field(QStringLiteral("Antennas"), antennaList.join(QStringLiteral(", ")));
+    field(QStringLiteral("Report"), Html(QFileInfo(reportPath).completeBaseName()) +
+                                        QStringLiteral(" (") + Html(name) + QStringLiteral(")"));
+    field(QStringLiteral("Date of issue"),
+          QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
+    field(QStringLiteral("Laboratory"), setting(platform::settings::kReportLaboratoryKey));
+    field(QStringLiteral("Address"), setting(platform::settings::kReportAddressKey));
+    field(QStringLiteral("Customer"), setting(platform::settings::kReportCustomerKey));
+    field(QStringLiteral("Location"), locations.isEmpty()
+                                          ? QStringLiteral("not recorded with the tests")
+                                          : locations.join(QStringLiteral("; ")));
+    field(QStringLiteral("Items tested"), antennaList.join(QStringLiteral(", ")));
     field(QStringLiteral("First test (UTC)"),
-          rows.empty() ? QStringLiteral("-") : Html(rows.front().entry.utc));
+          rows.empty() ? QStringLiteral("-") : TestTime(rows.front()));
     field(QStringLiteral("Last test (UTC)"),
-          rows.empty() ? QStringLiteral("-") : Html(rows.back().entry.utc));
+          rows.empty() ? QStringLiteral("-") : TestTime(rows.back()));
     field(QStringLiteral("Program"), QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
-    html += QStringLiteral("</table>");
+    html += QStringLiteral("</table><p>The results relate only to the items tested.</p>");
 
     html += QStringLiteral(
         "<h3>Method</h3><p>Y-factor method: the rise in receiver noise from cold sky to the "
@@ -164,67 +176,17 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         "correction). The Sun's flux is NOAA's solar radio flux at the two NOAA frequencies "
         "around the test frequency, interpolated on a power law (data provided by NOAA); the "
         "Moon's by its brightness temperature model at the illuminated fraction; Cas A's by "
-        "its flux density with its secular decline. The formulas stand in the appendix. The "
+        "its flux density with its secular decline. The formulas, as computed, follow the "
+        "results. The "
         "expanded uncertainty U is given for about 95 % with the coverage factor k of Student's "
         "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
         "type B terms are known).</p>");
 
-    // Results.
-    html += QStringLiteral(
-        "<h3>Results</h3><table border='1' cellspacing='0' cellpadding='2' width='100%' "
-        "style='font-size: 7pt'>"
-        "<tr><th>#</th><th>UTC</th><th>Antenna</th><th>Source</th><th>MHz</th><th>Pol.</th>"
-        "<th>Tx</th><th>El. deg</th><th>Delta dB</th><th>G/T dB/K &plusmn; U (k, nu_eff)</th>"
-        "<th>Published &minus; ours dB</th><th>Deviations</th></tr>");
+    // Results, the decision rule and each test's budget; the deviations and the entries
+    // read are gathered on the way.
     QString deviations;
     std::set<int> read;
-    for (const PdfRow& r : rows) {
-        read.insert(r.entry.index);
-        const ReportEntry& e = r.entry;
-        QString tx = QStringLiteral("-"), el = QStringLiteral("-"), delta = QStringLiteral("-");
-        QString gt = Html(e.gtText), diff = QStringLiteral("-"), warnings;
-        if (r.record) {
-            const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
-            tx = Html(in.value(QStringLiteral("transmitter")).toString());
-            el = QString::number(in.value(QStringLiteral("elevation_deg")).toInt());
-            delta = Fixed(in.value(QStringLiteral("noise_delta_db")).toDouble(), 2);
-            const QJsonArray readings = in.value(QStringLiteral("readings_db")).toArray();
-            if (readings.size() > 1) {
-                delta += QStringLiteral(" (%1 readings)").arg(readings.size());
-            }
-            const QJsonObject u = r.record->value(QStringLiteral("uncertainty")).toObject();
-            // Records before nu_eff was written hold k = 2 alone: infinite freedom.
-            const QJsonValue nu = u.value(QStringLiteral("nu_eff"));
-            gt += QStringLiteral(" &plusmn; %1 (k = %2, nu_eff = %3)")
-                      .arg(Fixed(u.value(QStringLiteral("expanded_db")).toDouble(), 2),
-                           Fixed(u.value(QStringLiteral("k")).toDouble(2.0), 2),
-                           nu.isDouble() ? Fixed(nu.toDouble(), 1) : QStringLiteral("infinite"));
-            const QJsonValue published = r.record->value(QStringLiteral("published"));
-            if (published.isObject()) {
-                diff = Fixed(published.toObject().value(QStringLiteral("difference_db")).toDouble(),
-                             2);
-            }
-            const QJsonArray list = r.record->value(QStringLiteral("warnings")).toArray();
-            for (const QJsonValue w : list) {
-                deviations +=
-                    QStringLiteral("<li>Test %1: %2</li>").arg(e.index).arg(Html(w.toString()));
-            }
-            warnings = list.isEmpty() ? QStringLiteral("none")
-                                      : QStringLiteral("%1, see below").arg(list.size());
-        } else {
-            warnings = QString::fromLatin1(kNoRecord);
-        }
-        QString utc = QString::fromStdString(e.utc);
-        utc.remove(QStringLiteral("UTC:"));
-        html +=
-            QStringLiteral(
-                "<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td>%5</td><td>%6</td>"
-                "<td>%7</td><td>%8</td><td>%9</td><td>%10</td><td>%11</td><td>%12</td></tr>")
-                .arg(QString::number(e.index), Html(utc), Html(e.antennaId), SourceName(e.source),
-                     QString::number(e.frequencyMHz), Html(e.polarization), tx, el, delta, gt, diff)
-                .arg(warnings);
-    }
-    html += QStringLiteral("</table>");
+    html += ResultsHtml(rows, deviations, read);
     if (!deviations.isEmpty()) {
         html += QStringLiteral("<h3>Deviations (warnings)</h3><ul>") + deviations +
                 QStringLiteral("</ul>");
@@ -283,10 +245,10 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         html += QStringLiteral("<h3>Solar flux used</h3><ul>") + flux + QStringLiteral("</ul>");
     }
 
-    html +=
-        QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' height='240'>");
-    html += QStringLiteral("<h3>Formulas</h3><pre style='font-size: 7pt'>") +
-            Html(FormulaAppendix()) + QStringLiteral("</pre>");
+    html += QStringLiteral("<h3 style='page-break-before: always'>G/T by frequency</h3><img "
+                           "src='chart:gt' width='480' height='240'>");
+    html += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
+            Html(FormulasAsComputed()) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
         const QString who = platform::settings::ReportSetting(key);
         return who.isEmpty() ? QStringLiteral("______________________________") : Html(who);
@@ -311,6 +273,8 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     const bool letter = platform::settings::ReportSetting(platform::settings::kReportPageSizeKey)
                             .compare(QStringLiteral("letter"), Qt::CaseInsensitive) == 0;
     writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    // Landscape: the results table's columns fit the page without breaking a word.
+    writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(15, 15, 15, 20), QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(name);

@@ -87,6 +87,7 @@ constexpr auto kOptionOf = [] {
     of[kPressureHpa] = &GtOptions::pressureHpa;
     of[kTemperatureC] = &GtOptions::temperatureC;
     of[kWaterVapourGm3] = &GtOptions::waterVapourGm3;
+    of[kRequiredGt] = &GtOptions::requiredGt;
     of[kAntenna] = &GtOptions::antenna;
     of[kSize] = &GtOptions::size;
     of[kElevation] = &GtOptions::elevation;
@@ -324,6 +325,7 @@ std::string JsonLine(const BatchRow& row) {
                                : nlohmann::ordered_json();
     if (e) {
         out["atmosphere"] = GasesJson(e->gases);
+        out["conformity"] = ConformityJson(e->conformity);
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();

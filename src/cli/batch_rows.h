@@ -48,6 +48,7 @@ enum Column {
     kPressureHpa,   // the site's surface air, for the gases
     kTemperatureC,
     kWaterVapourGm3,
+    kRequiredGt, // the decision against it
     kColumnCount
 };
 constexpr std::array<const char*, kColumnCount> kColumnNames = {"source",
@@ -78,7 +79,8 @@ constexpr std::array<const char*, kColumnCount> kColumnNames = {"source",
                                                                 "delta_readings",
                                                                 "pressure_hpa",
                                                                 "temperature_c",
-                                                                "water_vapour_gm3"};
+                                                                "water_vapour_gm3",
+                                                                "required_gt"};
 
 inline constexpr char kCsvHeader[] =
     "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"

@@ -104,6 +104,10 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
                    "Water vapour density at the site, g/m3 (default: 7.5 at sea level, falling "
                    "with height)")
         ->type_name("GM3");
+    gt->add_option("--required-gt", o.requiredGt,
+                   "The G/T the antenna must reach (dB/K): meets, does not meet or not decided, "
+                   "with the expanded uncertainty")
+        ->type_name("DBK");
     gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
         ->type_name("TEXT");
     gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")

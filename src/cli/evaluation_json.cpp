@@ -32,6 +32,15 @@ nlohmann::ordered_json GasesJson(const std::optional<GasJudgement>& gases) {
             {"difference_db", DoubleJson(g.differenceDb)}};
 }
 
+nlohmann::ordered_json ConformityJson(const std::optional<Conformity>& conformity) {
+    if (!conformity) {
+        return nullptr;
+    }
+    return {{"required_gt", DoubleJson(conformity->requiredGt)},
+            {"decision", DecisionWords(conformity->decision)},
+            {"rule", kDecisionRule}};
+}
+
 void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
     nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
     for (const std::string& warning : judged.warnings) {

@@ -107,6 +107,7 @@ int RunGt(const GtOptions& o) {
                                              static_cast<double>(e.gt))}};
         }
         out["atmosphere"] = GasesJson(e.gases);
+        out["conformity"] = ConformityJson(e.conformity);
         out["steps"] = StepsJson(result);
         AddJudgement(out, e.judged);
         std::cout << JsonText(out) << '\n';
@@ -140,6 +141,9 @@ int RunGt(const GtOptions& o) {
         text << line << '\n';
     }
     for (const std::string& line : GasLines(e)) {
+        text << line << '\n';
+    }
+    for (const std::string& line : ConformityLines(e)) {
         text << line << '\n';
     }
     for (const GtStep& step : result.steps) {

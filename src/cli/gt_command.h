@@ -34,6 +34,7 @@ struct GtOptions {
     std::string pressureHpa;
     std::string temperatureC;
     std::string waterVapourGm3;
+    std::string requiredGt; // dB/K: the decision against it, with U as guard band
     bool elevationGiven = false;
     bool moonFractionGiven = false;
 };

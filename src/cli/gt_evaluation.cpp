@@ -332,6 +332,10 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
     input.air.pressureHpa = air("--pressure-hpa", o.pressureHpa, kPressureRange);
     input.air.temperatureC = air("--temperature-c", o.temperatureC, kTemperatureRange);
     input.air.waterVapourGm3 = air("--water-vapour-gm3", o.waterVapourGm3, kWaterVapourRange);
+    input.requiredGt.reset();
+    if (!o.requiredGt.empty()) {
+        input.requiredGt = ParseDecimalOption("--required-gt", o.requiredGt);
+    }
     input.year = year;
     input.sourceFluxPercent = context.fluxUncertaintyPercent;
     input.testTimeUtc = context.testTimeUtc;

@@ -91,6 +91,15 @@ std::vector<std::string> SkyLines(const Evaluation& e) {
     return lines;
 }
 
+std::vector<std::string> ConformityLines(const Evaluation& e) {
+    if (!e.conformity) {
+        return {};
+    }
+    return {FormatC("Conformity: %s the required G/T of %g dB/K; decision rule: ",
+                    DecisionWords(e.conformity->decision), e.conformity->requiredGt) +
+            kDecisionRule};
+}
+
 std::vector<std::string> GasLines(const Evaluation& e) {
     if (!e.gases) {
         return {};
@@ -150,6 +159,9 @@ std::string CalculationDetailsText(const Evaluation& e) {
         line(l);
     }
     for (const std::string& l : GasLines(e)) {
+        line(l);
+    }
+    for (const std::string& l : ConformityLines(e)) {
         line(l);
     }
     line("");

@@ -20,6 +20,9 @@ std::vector<std::string> FluxSourceLines(const Evaluation& evaluation);
 // the Moon's diameter on the day.
 std::vector<std::string> SkyLines(const Evaluation& evaluation);
 
+// The decision against the required G/T, when one was given.
+std::vector<std::string> ConformityLines(const Evaluation& evaluation);
+
 // The figure with the gases of ITU-R P.676 and the air it took, when judged.
 std::vector<std::string> GasLines(const Evaluation& evaluation);
 

@@ -57,6 +57,18 @@ void JudgeFluxSource(Evaluation& e, JudgementContext& context) {
 
 } // namespace
 
+const char* DecisionWords(Decision decision) {
+    switch (decision) {
+    case Decision::kMeets:
+        return "meets";
+    case Decision::kDoesNotMeet:
+        return "does not meet";
+    case Decision::kNotDecided:
+        break;
+    }
+    return "not decided";
+}
+
 bool BelowHorizon(const SkyFigures& sky) {
     return !(sky.elevationDeg >= msg::kMinSkyElevationDeg);
 }
@@ -211,6 +223,14 @@ void Evaluate(Evaluation& e) {
         input.sourceFluxPercent.value_or(SourceFluxUncertainty{}.For(setup.m_source));
     e.judged.budget = BudgetFor(std::move(readings), percent, known);
 
+    if (input.requiredGt) {
+        const double gt = e.gt;
+        const double u = e.judged.budget.expandedDb;
+        e.conformity =
+            Conformity{*input.requiredGt, gt - u >= *input.requiredGt  ? Decision::kMeets
+                                          : gt + u < *input.requiredGt ? Decision::kDoesNotMeet
+                                                                       : Decision::kNotDecided};
+    }
     e.gases = JudgeGases(setup, e.result, input.site ? input.site->heightM : 0.0, input.air);
     if (e.gases) {
         context.gasDifferenceDb = e.gases->differenceDb;

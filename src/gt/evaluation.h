@@ -51,11 +51,25 @@ struct EvaluationInput {
     std::optional<FluxSource> fluxSource;    // where the six values came from, if a file
     // Every observatory's values of the same day, when the file has several.
     std::vector<ObservatoryFlux> observatories;
-    std::optional<SkyFigures> sky; // from the station and the test's time, when known
-    std::optional<TestSite> site;  // the station the sky was computed for
-    std::string instrument;        // the *IDN? answer when the rise came from an instrument
-    SurfaceAirInput air;           // measured at the site, if anyone did
+    std::optional<SkyFigures> sky;    // from the station and the test's time, when known
+    std::optional<TestSite> site;     // the station the sky was computed for
+    std::string instrument;           // the *IDN? answer when the rise came from an instrument
+    SurfaceAirInput air;              // measured at the site, if anyone did
+    std::optional<double> requiredGt; // the G/T the antenna must reach, dB/K, if given
 };
+
+// The decision against a required G/T, with the expanded uncertainty as guard band
+// (ILAC-G8's simple acceptance): meets when G/T - U >= required, does not meet when
+// G/T + U < required, otherwise not decided.
+enum class Decision { kMeets, kDoesNotMeet, kNotDecided };
+struct Conformity {
+    double requiredGt = 0.0;
+    Decision decision = Decision::kNotDecided;
+};
+const char* DecisionWords(Decision decision); // "meets", "does not meet", "not decided"
+inline constexpr char kDecisionRule[] =
+    "meets when G/T - U >= required, does not meet when G/T + U < required, otherwise not "
+    "decided (U the expanded uncertainty, about 95 %)";
 
 enum class EvaluationError {
     kNone,
@@ -109,6 +123,7 @@ struct Evaluation {
     std::optional<float> moonDayDiameterGt;
     // The figure with the gases of ITU-R P.676 at the test's elevation, beside this one.
     std::optional<GasJudgement> gases;
+    std::optional<Conformity> conformity; // when a required G/T was given
     Judged judged;
 
     bool Ok() const { return error == EvaluationError::kNone; }

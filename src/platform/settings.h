@@ -87,6 +87,9 @@ struct SiteFault {
 std::optional<SiteFault> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM);
 
 // The acceptance report's PDF: who signs it, and the paper ("a4" or "letter").
+inline constexpr char kReportLaboratoryKey[] = "report/laboratory";
+inline constexpr char kReportAddressKey[] = "report/address";
+inline constexpr char kReportCustomerKey[] = "report/customer";
 inline constexpr char kReportTestedByKey[] = "report/tested_by";
 inline constexpr char kReportCheckedByKey[] = "report/checked_by";
 inline constexpr char kReportPageSizeKey[] = "report/page_size";

@@ -78,4 +78,34 @@ std::string FormulaAppendix() {
     return text;
 }
 
+std::string FormulasAsComputed() {
+    return "Sun:\n"
+           "  lambda = 3e8 / (f x 1e6) m; HPBW = BF x lambda / D degrees\n"
+           "  A1 = (0.553 / HPBW)^2; aperture correction = 10 log10((1 + 0.18 A1)^2) dB\n"
+           "  S = S_H x (S_L / S_H)^(log10(f / f_H) / log10(f_L / f_H)) x 1e-22 W m^-2 Hz^-1 "
+           "(the flux pair f_L, f_H around f)\n"
+           "  atmosphere = L / sin(El) dB, L = 0.032 dB (prime focus) or 0.05 dB (Cassegrain)\n"
+           "  G/T = aperture correction + atmosphere + 10 log10(8 pi k) - 10 log10(S) - "
+           "10 log10(lambda^2) + 10 log10(10^(Y/10) - 1), k = 1.38e-23 J/K\n"
+           "Moon:\n"
+           "  HPBW = BF x 0.29968026 / (D x g); r = 0.553 / HPBW (0.553 degrees: the disc)\n"
+           "  aperture correction = 0.6441 r^2 / (1 - exp(-0.6441 r^2))\n"
+           "  atmosphere = exp(L / (4.343 sin(El)))\n"
+           "  T = (207.7 + 24.43 / g) x (1 - 0.004212 g e^1.224 cos(Theta - Psi)), "
+           "Theta = acos(1 - 2 x fraction), Psi = 43.83 / (1 - 0.0109 g)\n"
+           "  G/T = 10 log10(atmosphere) + 10 log10(aperture correction) + "
+           "10 log10(10^(Y/10) - 1) + 47.204 - 10 log10(T) - 20 log10(0.553)\n"
+           "Cas A:\n"
+           "  HPBW = BF x 299.68026 / (D x f); B = 60 HPBW arcminutes\n"
+           "  aperture correction = 1 - 0.041025 / B + 8.00685 / B^2 - 10.673775 / B^3 + "
+           "41.662351 / B^4\n"
+           "  S = 0.3154 x g^-0.792 x exp(-0.0097 (year - 1965)), in units of 1e-22 W m^-2 "
+           "Hz^-1\n"
+           "  G/T = 10 log10(aperture correction / S x (10^(Y/10) - 1) x f^2 / 25894.4)\n"
+           "Several readings: Y = 10 log10(mean of 10^(Y_i/10)).\n"
+           "Uncertainty (GUM): type A s / sqrt(n) of the readings' G/T (n - 1 degrees of "
+           "freedom); type B terms relative p into dB as 10 / ln 10 x p; U = k u_c, k Student's "
+           "t (95.45 %) at Welch-Satterthwaite's nu_eff.\n";
+}
+
 } // namespace qlr

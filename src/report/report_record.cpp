@@ -179,6 +179,15 @@ std::string Gases(const Evaluation& e) {
          {"difference_db", Num(g.differenceDb)}});
 }
 
+std::string ConformityOf(const Evaluation& e) {
+    if (!e.conformity) {
+        return "null";
+    }
+    return Object({{"required_gt", Num(e.conformity->requiredGt)},
+                   {"decision", Str(DecisionWords(e.conformity->decision))},
+                   {"rule", Str(kDecisionRule)}});
+}
+
 std::string Sky(const Evaluation& e) {
     if (!e.input.sky) {
         return "null";
@@ -239,6 +248,7 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
                 {"flux_source", Flux(e)},
                 {"sky", Sky(e)},
                 {"atmosphere", Gases(e)},
+                {"conformity", ConformityOf(e)},
                 {"version", Str(QLR_VERSION)}}) +
            "\n";
 }

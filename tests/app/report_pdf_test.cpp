@@ -75,6 +75,8 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     sun.fluxFileTime = choice.fluxFileTime;
     sun.fluxSource = choice.source;
     sun.testTimeUtc = testTime;
+    sun.site = TestSite{"Perth", -33.9, 151.2, 40}; // the location comes from here
+    sun.requiredGt = 10.0;
     tests.push_back(Evaluate(sun));
     tests.push_back(Evaluate(TestOf(kSourceMoon, {1.20f, 1.25f, 1.18f}, 2250))); // readings
     tests.push_back(Evaluate(TestOf(kSourceCassA, {0.44f}, 2250)));              // a warning
@@ -122,14 +124,24 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         QStringLiteral("page 1 of"),
         // The figures as the report writes them, with their expanded uncertainty.
         QString::fromStdString(ShowDecimal(tests[0].gt).substr(0, 7)),
-        QStringLiteral("3 readings"),
+        QStringLiteral("Test 2 (3 readings): type A"),
         QStringLiteral("The noise rise of 0.44 dB is below 0.5 dB"),
         QStringLiteral("no record: uncertainty not available"),
         QStringLiteral("Entry 5: not read"),
         QStringLiteral("solar-radio-data issued 0245 UTC 16 Dec 2026"),
         QStringLiteral("day 2026-12-14"),
         QStringLiteral("data provided by NOAA"),
-        QStringLiteral("Mathematical algorithms"),
+        QStringLiteral("Formulas (as computed)"),
+        QStringLiteral("0.553 / HPBW"),
+        QStringLiteral("(1 - exp(-0.6441 r^2))"),
+        QStringLiteral("The results relate only to the items tested."),
+        QStringLiteral("Date of issue"),
+        QStringLiteral("Location Perth (-33.9000, 151.2000, 40 m)"),
+        QStringLiteral("Uncertainty budgets"),
+        QStringLiteral("Decision rule: meets when G/T - U >= required"),
+        QStringLiteral("prime focus"),
+        // Each test's time in ISO 8601, never broken inside (the Sun's from its record).
+        QStringLiteral("2026-12-14T13:00:00Z"),
         QStringLiteral("Tested by:"),
         QStringLiteral("Checked by:"),
     };
@@ -241,7 +253,7 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
     ASSERT_EQ(okStatus, 0) << okErr.toStdString();
     const QString text = PdfText(pdf);
     // (Table cells wrap, and the lines of neighbouring cells interleave: pieces.)
-    for (const char* piece : {"<b>X</", "<img", "src='loca"}) {
+    for (const char* piece : {"<b>", "X</", "src=", "png"}) {
         EXPECT_TRUE(text.contains(QString::fromLatin1(piece)))
             << piece << ": " << text.toStdString();
     }

@@ -144,7 +144,7 @@ TEST(CliGt, JudgementBesideTheFigure) {
     }
 }
 
-TEST(CliGt, TheGasesAtTheSitesAirBesideTheFigure) {
+TEST(CliGt, TheGasesAndARequiredFigureBesideTheReportedOne) {
     const nlohmann::json standard = Json(RunCli("gt --source moon --delta 2 --frequency 20000 "
                                                 "--elevation 30 --json"));
     const nlohmann::json& a = standard["atmosphere"];
@@ -171,6 +171,17 @@ TEST(CliGt, TheGasesAtTheSitesAirBesideTheFigure) {
     const Outcome text = RunCli("gt --source moon --delta 2 --frequency 20000 --elevation 30");
     EXPECT_NE(text.out.find("\nG/T with the gases of P.676 = "), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("\nWarning: The gases of ITU-R P.676 give a G/T "), std::string::npos);
+
+    // A required figure: decided, said and in JSON.
+    const Outcome decided = RunCli("gt --source moon --delta 2 --required-gt 20");
+    EXPECT_NE(decided.out.find("\nConformity: meets the required G/T of 20 dB/K; decision rule: "
+                               "meets when G/T - U >= required"),
+              std::string::npos)
+        << decided.out;
+    const nlohmann::json far = Json(RunCli("gt --source moon --delta 2 --required-gt 40 --json"));
+    EXPECT_EQ(far["conformity"]["decision"], "does not meet");
+    EXPECT_EQ(far["conformity"]["required_gt"], 40.0);
+    EXPECT_TRUE(Json(RunCli("gt --source moon --delta 2 --json"))["conformity"].is_null());
 
     for (const char* bad :
          {"--pressure-hpa 0", "--temperature-c 200", "--water-vapour-gm3 -1", "--pressure-hpa x"}) {

@@ -317,6 +317,28 @@ TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
     }
 }
 
+TEST(Evaluate, ARequiredFigureIsDecidedWithTheExpandedUncertainty) {
+    EvaluationInput input = Input(kSourceMoon, 2.0f);
+    const Evaluation plain = Evaluate(input);
+    ASSERT_TRUE(plain.Ok());
+    EXPECT_FALSE(plain.conformity);
+    const double gt = plain.gt;
+    const double u = plain.judged.budget.expandedDb;
+    const std::pair<double, Decision> cases[] = {
+        {gt - u - 0.01, Decision::kMeets},       {gt - u, Decision::kMeets},
+        {gt - u + 0.01, Decision::kNotDecided},  {gt + u - 0.01, Decision::kNotDecided},
+        {gt + u + 0.01, Decision::kDoesNotMeet},
+    };
+    for (const auto& [required, decision] : cases) {
+        input.requiredGt = required;
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.conformity);
+        EXPECT_EQ(e.conformity->decision, decision) << required - gt;
+        EXPECT_EQ(e.gt, plain.gt) << "the figure itself never moves";
+    }
+    EXPECT_STREQ(DecisionWords(Decision::kDoesNotMeet), "does not meet");
+}
+
 TEST(Evaluate, TheGasesOfTheAirJudgeTheFigureBesideIt) {
     EvaluationInput input = Input(kSourceMoon, 2.0f);
     input.setup.m_frequency = 20000;

@@ -1,0 +1,40 @@
+#pragma once
+
+// The acceptance PDF's texts: escaping and numbers as every part of it writes them.
+
+#include "report_pdf_chart.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <cstdint>
+#include <string>
+
+namespace qlr::pdf {
+
+inline constexpr char kNoRecord[] = "no record: uncertainty not available";
+
+inline QString Html(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+inline QString Html(const std::string& text) {
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+inline QString Fixed(double value, int decimals) {
+    return QString::number(value, 'f', decimals); // QString::number ignores the locale
+}
+
+// The test's own time in ISO 8601: from its record, else the entry's UTC line as written.
+inline QString TestTime(const PdfRow& r) {
+    const QJsonValue t = r.record ? r.record->value(QStringLiteral("test_utc")) : QJsonValue();
+    return t.isString() ? Html(t.toString()) : Html(r.entry.utc);
+}
+
+inline QString SourceName(std::int32_t source) {
+    return source == kSourceMoon    ? QStringLiteral("Moon")
+           : source == kSourceCassA ? QStringLiteral("Cas A")
+                                    : QStringLiteral("Sun");
+}
+
+} // namespace qlr::pdf
