@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <vector>
 
 namespace qlr::cli {
 namespace {
@@ -28,6 +29,33 @@ bool StartsWithUtf16Mark(const std::string& file) {
     return utf16;
 }
 
+// A record line longer than this is not one the program wrote: passed over, in flat memory.
+constexpr std::size_t kMaxRecordLineBytes = std::size_t{1} << 20;
+
+// The next line of the record into line; false at the end. A longer line is passed over
+// and counted in tooLong.
+bool NextRecordLine(std::istream& in, std::string& line, int& tooLong) {
+    while (true) {
+        line.clear();
+        bool cut = false;
+        for (int c = in.get(); c != EOF; c = in.get()) {
+            if (c == '\n') {
+                break;
+            }
+            if (line.size() == kMaxRecordLineBytes) {
+                cut = true; // the rest is read and dropped
+                continue;
+            }
+            line += static_cast<char>(c);
+        }
+        if (cut) {
+            ++tooLong;
+            continue;
+        }
+        return !line.empty() || in.good();
+    }
+}
+
 } // namespace
 
 int RunReportSummary(const ReportSummaryOptions& o) {
@@ -42,12 +70,15 @@ int RunReportSummary(const ReportSummaryOptions& o) {
     }
     // The record beside the report holds its lines in entry order: read along with it.
     std::ifstream records(RecordPathFor(system::Utf8Path(o.file)), std::ios::binary);
+    const bool recorded = records.is_open();
     std::optional<nlohmann::ordered_json> pendingRecord;
+    int tooLong = 0;
+    std::vector<std::string> unpaired; // entries without their record line (a crash, an edit)
+    std::string line;
     const auto recordOf = [&](const ReportEntry& e) -> std::optional<nlohmann::ordered_json> {
         while (true) {
             if (!pendingRecord) {
-                std::string line;
-                if (!o.json || !records || !std::getline(records, line)) {
+                if (!records || !NextRecordLine(records, line, tooLong)) {
                     return std::nullopt;
                 }
                 nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line, nullptr, false);
@@ -75,6 +106,10 @@ int RunReportSummary(const ReportSummaryOptions& o) {
         }
     };
     const auto onEntry = [&](ReportEntry&& e) {
+        std::optional<nlohmann::ordered_json> record = recordOf(e);
+        if (recorded && !record) {
+            unpaired.push_back(std::to_string(e.index) + " (" + e.utc + ")");
+        }
         if (o.json) {
             if (!first) {
                 out += ',';
@@ -86,7 +121,7 @@ int RunReportSummary(const ReportSummaryOptions& o) {
                 {"frequency_mhz", e.frequencyMHz},
                 {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
                 {"gt", DoubleJson(e.gt)}};
-            if (std::optional<nlohmann::ordered_json> record = recordOf(e)) {
+            if (record) {
                 entry["record"] = std::move(*record);
             }
             out += JsonText(entry);
@@ -112,6 +147,23 @@ int RunReportSummary(const ReportSummaryOptions& o) {
     if (*skipped) {
         std::cerr << "quillary-cli: " << *skipped
                   << " entries could not be read and were skipped\n";
+    }
+    if (!unpaired.empty()) {
+        // Each named, so that the test can be found and calculated again.
+        std::string list;
+        for (std::size_t i = 0; i < unpaired.size() && i < 10; ++i) {
+            list += (i ? ", " : "") + unpaired[i];
+        }
+        if (unpaired.size() > 10) {
+            list += " and " + std::to_string(unpaired.size() - 10) + " more";
+        }
+        std::cerr << "quillary-cli: " << unpaired.size()
+                  << " entries have no matching line in the record: entry " << Printable(list)
+                  << '\n';
+    }
+    if (tooLong) {
+        std::cerr << "quillary-cli: the record holds " << tooLong
+                  << " line(s) longer than 1 MiB: not read\n";
     }
     if (first) {
         std::cerr << "quillary-cli: " << Printable(o.file) << " has no test entries"

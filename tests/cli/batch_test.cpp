@@ -619,6 +619,37 @@ TEST_F(BatchPosix, SignalsEndTheRunBetweenRows) {
     EXPECT_EQ(Lines(rows).size(), entries + 1);
 }
 
+TEST_F(Batch, ReportSummaryNamesEntriesWithoutTheirRecord) {
+    // A run killed between an entry and its record line: the lines of entries 2 and 4 are
+    // gone from the record.
+    const std::string report = (dir / "r.qrp").string();
+    ASSERT_EQ(RunCli("batch " + Write("five.csv", MoonRows(5, true)) + " --report '" + report + "'")
+                  .status,
+              0);
+    const std::vector<std::string> lines = Lines(Slurp(report + ".jsonl"));
+    ASSERT_EQ(lines.size(), 5u);
+    std::ofstream(report + ".jsonl", std::ios::binary | std::ios::trunc) << lines[0] << '\n'
+                                                                         << lines[2] << '\n'
+                                                                         << lines[4] << '\n';
+    const auto said = [&] { return RunCli("report-summary '" + report + "' --json"); };
+    Outcome summary = said();
+    EXPECT_EQ(summary.status, 0);
+    EXPECT_NE(summary.err.find("2 entries have no matching line in the record: entry 2 (UTC:"),
+              std::string::npos)
+        << summary.err;
+    EXPECT_NE(summary.err.find("), 4 (UTC:"), std::string::npos) << summary.err;
+    EXPECT_EQ(nlohmann::json::parse(summary.out)["entries"][2]["record"]["entry"], 3);
+
+    // The next writer pairs its own entry: the count stays.
+    ASSERT_EQ(RunCli("batch " + Write("one.csv", MoonRows(1, true)) + " --report '" + report + "'")
+                  .status,
+              0);
+    summary = said();
+    EXPECT_NE(summary.err.find("2 entries have no matching line"), std::string::npos)
+        << summary.err;
+    EXPECT_EQ(nlohmann::json::parse(summary.out)["entries"][5]["record"]["entry"], 6);
+}
+
 TEST_F(Batch, ReportSummarySaysWhatItCouldNotRead) {
     const std::string report = (dir / "r.qrp").string();
     ASSERT_EQ(
