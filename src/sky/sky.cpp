@@ -194,46 +194,81 @@ std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
 }
 
 std::optional<Transit> NextTransit(const Site& site, double utcSeconds, Body body) {
-    const auto elevation = [&](double t) -> std::optional<double> {
+    // Found from the hour angle, not by stepping: the hour angle grows at the body's own
+    // rate, so a few Newton steps land on the meridian, and the highest point (the Moon's
+    // declination moves meanwhile) is then narrowed within minutes of it.
+    const auto position = [&](double t) -> std::optional<Position> {
         const std::optional<Sky> sky = SkyAt(site, t);
         if (!sky) {
             return std::nullopt;
         }
-        return sky->Of(body).elevationDeg;
+        return sky->Of(body);
     };
-    constexpr double kStep = 600.0;
-    constexpr double kSpan = 27 * 3600.0;
-    std::optional<double> before = elevation(utcSeconds);
-    std::optional<double> here = elevation(utcSeconds + kStep);
-    for (double t = utcSeconds + kStep; t < utcSeconds + kSpan; t += kStep) {
-        const std::optional<double> after = elevation(t + kStep);
-        if (!before || !here || !after) {
+    // Degrees of hour angle a second: sidereal for Cas A, slower for the Sun and the Moon.
+    const double rate = (body == Body::kSun    ? 360.0
+                         : body == Body::kMoon ? 347.81
+                                               : 360.9856) /
+                        86400.0;
+    const auto hourAngle = [&](double t) -> std::optional<double> {
+        const std::optional<Position> p = position(t);
+        if (!p) {
             return std::nullopt;
         }
-        if (*here >= *before && *here > *after) {
-            // The highest point lies within a step of t: narrowed by golden sections.
-            double lo = t - kStep;
-            double hi = t + kStep;
-            constexpr double kGolden = 0.6180339887498949;
-            while (hi - lo > 1.0) {
-                const double a = hi - kGolden * (hi - lo);
-                const double b = lo + kGolden * (hi - lo);
-                if (elevation(a).value_or(-90) < elevation(b).value_or(-90)) {
-                    lo = a;
-                } else {
-                    hi = b;
-                }
+        const double bodyLongitude = std::atan2(p->direction[1], p->direction[0]) * kRadToDeg;
+        return std::remainder(site.longitudeDeg - bodyLongitude, 360.0); // -180..180
+    };
+    constexpr double kSpan = 27 * 3600.0;
+    std::optional<double> h = hourAngle(utcSeconds);
+    if (!h) {
+        return std::nullopt;
+    }
+    // The next time the hour angle comes round to 0.
+    double t = utcSeconds + (360.0 - (*h < 0 ? *h + 360.0 : *h)) / rate;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 8; ++i) {
+            h = hourAngle(t);
+            if (!h) {
+                return std::nullopt;
             }
-            const double at = (lo + hi) / 2.0;
-            if (at <= utcSeconds) {
-                before = here;
-                here = after;
-                continue;
+            const double step = -*h / rate;
+            t += step;
+            if (std::fabs(step) < 0.5) {
+                break;
             }
-            return Transit{at, elevation(at).value_or(0.0)};
         }
-        before = here;
-        here = after;
+        // The highest point, within ten minutes of the meridian, to a second.
+        double lo = t - 600.0;
+        double hi = t + 600.0;
+        constexpr double kGolden = 0.6180339887498949;
+        const auto elevation = [&](double at) {
+            const std::optional<Position> p = position(at);
+            return p ? p->elevationDeg : -90.0;
+        };
+        double a = hi - kGolden * (hi - lo);
+        double b = lo + kGolden * (hi - lo);
+        double ea = elevation(a);
+        double eb = elevation(b);
+        while (hi - lo > 1.0) {
+            if (ea < eb) {
+                lo = a;
+                a = b;
+                ea = eb;
+                b = lo + kGolden * (hi - lo);
+                eb = elevation(b);
+            } else {
+                hi = b;
+                b = a;
+                eb = ea;
+                a = hi - kGolden * (hi - lo);
+                ea = elevation(a);
+            }
+        }
+        const double at = (lo + hi) / 2.0;
+        if (at > utcSeconds && at < utcSeconds + kSpan) {
+            return Transit{at, elevation(at)};
+        }
+        // Just passed (the meridian was within a few seconds behind): the next round.
+        t = at + 360.0 / rate;
     }
     return std::nullopt;
 }

@@ -70,6 +70,30 @@ TEST(Sky, TransitElevationsFollowTheDeclination) {
     }
 }
 
+// The transit found from the hour angle is the first highest point a minute-by-minute scan
+// finds, for each body (the Moon's moving declination included).
+TEST(Sky, TransitsAreTheFirstHighestPointAfterTheTime) {
+    const Site site{-33.9, 151.2, 40};
+    for (const Body body : {Body::kSun, Body::kMoon, Body::kCassA}) {
+        for (const double from : {Utc(2026, 12, 16, 0), Utc(2027, 3, 2, 17, 30)}) {
+            const std::optional<Transit> transit = NextTransit(site, from, body);
+            ASSERT_TRUE(transit);
+            double previous = SkyAt(site, from)->Of(body).elevationDeg;
+            double found = 0;
+            for (double t = from + 60; t < from + 27 * 3600; t += 60) {
+                const double e = SkyAt(site, t)->Of(body).elevationDeg;
+                const double next = SkyAt(site, t + 60)->Of(body).elevationDeg;
+                if (e >= previous && e > next) {
+                    found = t;
+                    break;
+                }
+                previous = e;
+            }
+            EXPECT_NEAR(transit->utcSeconds, found, 61) << static_cast<int>(body) << " " << from;
+        }
+    }
+}
+
 TEST(Sky, TheMoonIsNearAndRefractionLiftsLowSources) {
     const Site site{48.1, 11.6, 500};
     const std::optional<Sky> sky = SkyAt(site, Utc(2026, 12, 16, 14, 5));
