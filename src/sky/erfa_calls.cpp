@@ -36,9 +36,25 @@ bool UtcToTtAndUt1(int year, int month, int day, int hour, int minute, double se
     return eraUtcut1(utc1, utc2, 0.0, &ut1, &ut2) >= 0;
 }
 
-Mat3 CelestialToTerrestrial(double tt1, double tt2, double ut1, double ut2) {
+Mat3 CelestialToIntermediate(double tt1, double tt2) {
     double m[3][3];
-    eraC2t06a(tt1, tt2, ut1, ut2, 0.0, 0.0, m);
+    eraC2i00b(tt1, tt2, m);
+    return FromC(m);
+}
+
+Mat3 CelestialToTerrestrial(const Mat3& celestialToIntermediate, double tt1, double tt2, double ut1,
+                            double ut2) {
+    double c2i[3][3];
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            c2i[i][j] =
+                celestialToIntermediate[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+        }
+    }
+    double pom[3][3];
+    eraPom00(0.0, 0.0, eraSp00(tt1, tt2), pom);
+    double m[3][3];
+    eraC2tcio(c2i, eraEra00(ut1, ut2), pom, m);
     return FromC(m);
 }
 

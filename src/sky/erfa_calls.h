@@ -15,8 +15,13 @@ using Mat3 = std::array<Vec3, 3>;
 bool UtcToTtAndUt1(int year, int month, int day, int hour, int minute, double second, double& tt1,
                    double& tt2, double& ut1, double& ut2);
 
-// Celestial (GCRS) to terrestrial (ITRS) matrix, IAU 2006/2000A, polar motion zero.
-Mat3 CelestialToTerrestrial(double tt1, double tt2, double ut1, double ut2);
+// Celestial (GCRS) to intermediate (CIRS) matrix, IAU 2000B nutation: its 1 mas stands far
+// below the figures' last digit.
+Mat3 CelestialToIntermediate(double tt1, double tt2);
+// Celestial to terrestrial (ITRS) from that matrix, the Earth rotation angle at UT1 and
+// polar motion zero.
+Mat3 CelestialToTerrestrial(const Mat3& celestialToIntermediate, double tt1, double tt2, double ut1,
+                            double ut2);
 // GCRS to the true equator and equinox of date (bias, precession and nutation).
 Mat3 BiasPrecessionNutation(double tt1, double tt2);
 

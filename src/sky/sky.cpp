@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qlr::sky {
 namespace {
@@ -169,13 +170,57 @@ SkyFigures FiguresForSource(const Sky& sky, std::int32_t source) {
     return f;
 }
 
-std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
-    const std::optional<Moment> m = MomentOf(utcSeconds);
-    if (!m) {
-        return std::nullopt;
+namespace {
+
+// What changes slowly: the bodies' geocentric places and the celestial-to-intermediate
+// matrix (precession-nutation). The Earth's rotation is computed for each moment.
+struct Slow {
+    Geocentric g;
+    Mat3 c2i{};
+};
+
+Slow SlowAt(const Moment& m) {
+    return {GeocentricAt(m.tt1, m.tt2), erfa::CelestialToIntermediate(m.tt1, m.tt2)};
+}
+
+Vec3 Between(const Vec3& a, const Vec3& b, double w) {
+    return {a[0] + (b[0] - a[0]) * w, a[1] + (b[1] - a[1]) * w, a[2] + (b[2] - a[2]) * w};
+}
+
+// The slow parts at the start and end of each whole UTC minute, linear between: a
+// campaign's rows compute the ephemerides once a minute, not once a row. Over a minute
+// the Moon's geocentric path bends by about a metre: far below 1e-6 degree.
+std::optional<Slow> SlowInterpolated(double utcSeconds) {
+    struct Minute {
+        double start = std::numeric_limits<double>::quiet_NaN();
+        Slow at;
+        Slow next;
+    };
+    thread_local Minute minute;
+    const double start = std::floor(utcSeconds / 60.0) * 60.0;
+    if (!(minute.start == start)) {
+        const std::optional<Moment> a = MomentOf(start);
+        const std::optional<Moment> b = MomentOf(start + 60.0);
+        if (!a || !b) {
+            return std::nullopt;
+        }
+        minute.at = minute.start == start - 60.0 ? minute.next : SlowAt(*a);
+        minute.next = SlowAt(*b);
+        minute.start = start;
     }
-    const Geocentric g = GeocentricAt(m->tt1, m->tt2);
-    const Mat3 c2t = erfa::CelestialToTerrestrial(m->tt1, m->tt2, m->ut1, m->ut2);
+    const double w = (utcSeconds - start) / 60.0;
+    Slow s;
+    s.g = {Between(minute.at.g.sun, minute.next.g.sun, w),
+           Between(minute.at.g.moon, minute.next.g.moon, w), minute.at.g.cassA};
+    for (std::size_t i = 0; i < 3; ++i) {
+        s.c2i[i] = Between(minute.at.c2i[i], minute.next.c2i[i], w);
+    }
+    return s;
+}
+
+Sky SkyFrom(const Site& site, const Moment& m, const Slow& slow) {
+    const Geocentric& g = slow.g;
+    const Mat3 c2t = erfa::CelestialToTerrestrial(slow.c2i, m.tt1, m.tt2, m.ut1, m.ut2);
     const Observer o = ObserverAt(site);
     Sky sky;
     sky.sun = Topocentric(o, Times(c2t, g.sun), false);
@@ -191,6 +236,25 @@ std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
     sky.sunCassASeparationDeg =
         erfa::Separation(sky.sun.direction, sky.cassA.direction) * kRadToDeg;
     return sky;
+}
+
+} // namespace
+
+std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
+    const std::optional<Moment> m = MomentOf(utcSeconds);
+    const std::optional<Slow> slow = m ? SlowInterpolated(utcSeconds) : std::nullopt;
+    if (!slow) {
+        return std::nullopt;
+    }
+    return SkyFrom(site, *m, *slow);
+}
+
+std::optional<Sky> SkyAtExactly(const Site& site, double utcSeconds) {
+    const std::optional<Moment> m = MomentOf(utcSeconds);
+    if (!m) {
+        return std::nullopt;
+    }
+    return SkyFrom(site, *m, SlowAt(*m));
 }
 
 std::optional<Transit> NextTransit(const Site& site, double utcSeconds, Body body) {

@@ -94,6 +94,31 @@ TEST(Sky, TransitsAreTheFirstHighestPointAfterTheTime) {
     }
 }
 
+// Positions from the ephemerides kept per minute stand within 1e-6 degree of those
+// computed for the moment itself, for every body, second and place.
+TEST(Sky, APositionReusedWithinAMinuteIsTheFullComputations) {
+    const Site sites[] = {{48.1, 11.6, 500}, {-33.9, 151.2, 40}, {78.2, 15.6, 10}};
+    double worst = 0;
+    for (const Site& site : sites) {
+        for (double t = Utc(2026, 12, 16, 21, 59); t < Utc(2026, 12, 16, 22, 3); t += 7.3) {
+            const std::optional<Sky> reused = SkyAt(site, t);
+            const std::optional<Sky> exact = SkyAtExactly(site, t);
+            ASSERT_TRUE(reused && exact);
+            for (const Body body : {Body::kSun, Body::kMoon, Body::kCassA}) {
+                const Position& a = reused->Of(body);
+                const Position& b = exact->Of(body);
+                worst = std::max({worst, std::fabs(a.elevationDeg - b.elevationDeg),
+                                  std::fabs(a.elevationRefractedDeg - b.elevationRefractedDeg),
+                                  std::fabs(std::remainder(a.azimuthDeg - b.azimuthDeg, 360.0)) *
+                                      std::cos(b.elevationDeg * 3.14159265358979 / 180)});
+            }
+            EXPECT_NEAR(reused->moonFraction, exact->moonFraction, 1e-9);
+            EXPECT_NEAR(reused->moonDiameterDeg, exact->moonDiameterDeg, 1e-8);
+        }
+    }
+    EXPECT_LT(worst, 1e-6);
+}
+
 TEST(Sky, TheMoonIsNearAndRefractionLiftsLowSources) {
     const Site site{48.1, 11.6, 500};
     const std::optional<Sky> sky = SkyAt(site, Utc(2026, 12, 16, 14, 5));
