@@ -146,7 +146,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         const QString value = platform::settings::ReportSetting(key);
         return value.isEmpty() ? QStringLiteral("______________________________") : Html(value);
     };
-    QString html = QStringLiteral("<html><body style='font-family: DejaVu Sans; font-size: 9pt'>");
+    QString html;
     html += QStringLiteral("<h2>G/T acceptance test report</h2><table cellpadding='2'>");
     const auto field = [&html](const QString& label, const QString& value) {
         html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(label, value);
@@ -186,10 +186,9 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     // read are gathered on the way.
     QString deviations;
     std::set<int> read;
-    html += ResultsHtml(rows, deviations, read);
+    html += ResultsHtml(rows, deviations, read) + QString::fromLatin1(pdf::kNewSection);
     if (!deviations.isEmpty()) {
-        html += QStringLiteral("<h3>Deviations (warnings)</h3><ul>") + deviations +
-                QStringLiteral("</ul>");
+        html += pdf::ListInSections(QStringLiteral("Deviations (warnings)"), deviations);
     }
     if (unreadable > 0) {
         html += QStringLiteral("<p>The record holds %1 line(s) longer than 1 MiB: not read.</p>")
@@ -209,7 +208,9 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         if (r.entry.source != kSourceSolar) {
             continue;
         }
-        flux += QStringLiteral("<li>%1, %2 MHz: ").arg(Html(r.entry.utc)).arg(r.entry.frequencyMHz);
+        flux += QStringLiteral("<li>Test %1, %2, %3 MHz: ")
+                    .arg(QString::number(r.entry.index), TestTime(r))
+                    .arg(r.entry.frequencyMHz);
         if (!r.record) {
             flux += QString::fromLatin1(kNoRecord) + QStringLiteral("</li>");
             continue;
@@ -242,11 +243,12 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         flux += QStringLiteral(" (data provided by NOAA)</li>");
     }
     if (!flux.isEmpty()) {
-        html += QStringLiteral("<h3>Solar flux used</h3><ul>") + flux + QStringLiteral("</ul>");
+        html += pdf::ListInSections(QStringLiteral("Solar flux used"), flux);
     }
 
-    html += QStringLiteral("<h3 style='page-break-before: always'>G/T by frequency</h3><img "
-                           "src='chart:gt' width='480' height='240'>");
+    html += QString::fromLatin1(pdf::kNewSection) +
+            QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' "
+                           "height='240'>");
     html += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
             Html(FormulasAsComputed()) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
@@ -260,7 +262,6 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                 "<tr><td>Date:</td><td>______________</td></tr></table>")
                 .arg(signer(platform::settings::kReportTestedByKey),
                      signer(platform::settings::kReportCheckedByKey));
-    html += QStringLiteral("</body></html>");
 
     // Written beside OUT and put in its place only once whole: a full disk or a failed
     // painter leaves no PDF, and an earlier one stays as it was.
@@ -284,33 +285,52 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         *error = QStringLiteral("cannot write %1: the PDF writer did not start").arg(pdfPath);
         return false;
     }
-    QTextDocument document;
-    document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
-                         GtChartImage(rows));
-    document.setHtml(html);
     const QRectF page = painter.viewport();
     const double footer = 60;
     // Laid out at 72 points an inch, drawn scaled to the writer's resolution.
     const double scale = writer.resolution() / 72.0;
-    document.setPageSize(QSizeF(page.width() / scale, (page.height() - footer) / scale));
-    const int pages = document.pageCount();
-    const QSizeF pageSize = document.pageSize();
+    const QSizeF pageSize(page.width() / scale, (page.height() - footer) / scale);
+    const QImage chart = GtChartImage(rows);
+    // Each section is its own document starting a page: a campaign's thousands of rows are
+    // laid out a page at a time (time and memory grow with the rows, not their square).
+    // Counted first, so that every page can say how many there are.
+    const QStringList sections = html.split(QString::fromLatin1(pdf::kNewSection));
+    const auto layOut = [&](const QString& section, QTextDocument& document) {
+        document.setPageSize(pageSize);
+        if (section.contains(QStringLiteral("chart:gt"))) {
+            document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
+                                 chart);
+        }
+        document.setHtml(QString::fromLatin1(pdf::kBodyStart) + section +
+                         QStringLiteral("</body></html>"));
+    };
+    int pages = 0;
+    for (const QString& section : sections) {
+        QTextDocument document;
+        layOut(section, document);
+        pages += document.pageCount();
+    }
     QFont footerFont = painter.font();
     footerFont.setPointSizeF(8);
-    for (int n = 0; n < pages; ++n) {
-        if (n > 0) {
-            writer.newPage();
+    int n = 0;
+    for (const QString& section : sections) {
+        QTextDocument document;
+        layOut(section, document);
+        for (int p = 0; p < document.pageCount(); ++p, ++n) {
+            if (n > 0) {
+                writer.newPage();
+            }
+            painter.save();
+            painter.scale(scale, scale);
+            painter.translate(0, -p * pageSize.height());
+            document.drawContents(
+                &painter, QRectF(0, p * pageSize.height(), pageSize.width(), pageSize.height()));
+            painter.restore();
+            painter.setFont(footerFont);
+            painter.drawText(QRectF(0, page.height() - footer + 10, page.width(), footer - 10),
+                             Qt::AlignRight | Qt::AlignVCenter,
+                             QStringLiteral("%1 - page %2 of %3").arg(name).arg(n + 1).arg(pages));
         }
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(0, -n * pageSize.height());
-        document.drawContents(
-            &painter, QRectF(0, n * pageSize.height(), pageSize.width(), pageSize.height()));
-        painter.restore();
-        painter.setFont(footerFont);
-        painter.drawText(QRectF(0, page.height() - footer + 10, page.width(), footer - 10),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("%1 - page %2 of %3").arg(name).arg(n + 1).arg(pages));
     }
     const bool painted = painter.end();
     if (!painted || !out.commit()) {

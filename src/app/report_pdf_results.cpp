@@ -11,17 +11,18 @@ namespace qlr {
 
 using pdf::Fixed;
 using pdf::Html;
+using pdf::kNewSection;
 using pdf::kNoRecord;
 using pdf::SourceName;
 using pdf::TestTime;
 
+// Rows a landscape page holds with room to spare (a row of three lines at 6.5 pt).
+constexpr int kRowsPerSection = 18;
+
 QString ResultsHtml(const std::vector<PdfRow>& rows, QString& deviations, std::set<int>& read) {
-    QString html;
-    // Results: one row per test, the item as the figure can be derived again from it.
-    html += QStringLiteral(
-        // On a page of its own, its heading with it; the column headings repeat on each
-        // page the table runs over.
-        "<h3 style='page-break-before: always'>Results</h3>"
+    // Results: one row per test, the item as the figure can be derived again from it. A
+    // section of its own, a page's worth of rows a section, the column headings on each.
+    const QString heading = QStringLiteral(
         "<table border='1' cellspacing='0' cellpadding='2' width='100%' "
         "style='font-size: 6.5pt'>"
         "<thead><tr><th width='2%'>#</th><th width='16%'>Test time (UTC)</th><th "
@@ -30,9 +31,17 @@ QString ResultsHtml(const std::vector<PdfRow>& rows, QString& deviations, std::s
         "deg</th><th width='7%'>Rise dB</th><th width='12%'>G/T dB/K &plusmn; U (k, "
         "nu_eff)</th><th width='8%'>Published &minus; ours dB</th><th "
         "width='9%'>Decision</th><th width='9%'>Deviations</th></tr></thead>");
+    QString html = QString::fromLatin1(kNewSection) + QStringLiteral("<h3>Results</h3>") + heading;
+    int onPage = 0;
     QString budgets;
     bool anyConformity = false;
     for (const PdfRow& r : rows) {
+        if (onPage == kRowsPerSection) {
+            html += QStringLiteral("</table>") + QString::fromLatin1(kNewSection) +
+                    QStringLiteral("<h3>Results (continued)</h3>") + heading;
+            onPage = 0;
+        }
+        ++onPage;
         read.insert(r.entry.index);
         const ReportEntry& e = r.entry;
         QString tx = QStringLiteral("-"), el = QStringLiteral("-"), delta = QStringLiteral("-");
@@ -130,8 +139,8 @@ QString ResultsHtml(const std::vector<PdfRow>& rows, QString& deviations, std::s
                 QStringLiteral(".</p>");
     }
     if (!budgets.isEmpty()) {
-        html +=
-            QStringLiteral("<h3>Uncertainty budgets</h3><ul>") + budgets + QStringLiteral("</ul>");
+        html += QString::fromLatin1(kNewSection) +
+                pdf::ListInSections(QStringLiteral("Uncertainty budgets"), budgets);
     }
     return html;
 }

@@ -104,8 +104,9 @@ std::string FormulasAsComputed() {
            "  G/T = 10 log10(aperture correction / S x (10^(Y/10) - 1) x f^2 / 25894.4)\n"
            "Several readings: Y = 10 log10(mean of 10^(Y_i/10)).\n"
            "Uncertainty (GUM): type A s / sqrt(n) of the readings' G/T (n - 1 degrees of "
-           "freedom); type B terms relative p into dB as 10 / ln 10 x p; U = k u_c, k Student's "
-           "t (95.45 %) at Welch-Satterthwaite's nu_eff.\n";
+           "freedom);\n"
+           "  type B terms relative p into dB as 10 / ln 10 x p;\n"
+           "  U = k u_c, k Student's t (95.45 %) at Welch-Satterthwaite's nu_eff.\n";
 }
 
 } // namespace qlr
