@@ -9,6 +9,8 @@
 #include "gt_command.h"
 #include "gt_evaluation.h"
 #include "report/clock.h"
+#include "report/report_file.h"
+#include "report/report_record.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
 #include "system/system.h"
@@ -19,6 +21,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 namespace qlr::cli {
 namespace {
@@ -186,9 +190,36 @@ int RunBatch(const BatchOptions& o) {
     GtEvaluation rowEvaluation; // every row's in turn, in the same memory
     context.wrongReadings = &wrongReadings;
 
+    // With a report, entries are made durable in groups (at most every 50 ms or 256
+    // entries, and whenever the input would wait), and a group's rows are written only
+    // after it: the output never has a row whose entry is not durable.
+    std::optional<ReportAppender> appender;
+    std::string reportHeader;
+    if (!o.report.empty()) {
+        const std::filesystem::path path = system::Utf8Path(o.report);
+        appender.emplace(path);
+        reportHeader = ReportHeader(system::Utf8Name(path.filename()));
+    }
+    std::chrono::steady_clock::time_point groupStart;
+    const auto commit = [&] {
+        if (appender && appender->Pending()) {
+            const FileWrite written = appender->Commit();
+            if (!written.ok) {
+                pending.clear(); // the group's entries were cut back: not one of its rows
+                throw FileError("cannot write " + o.report + ": " + written.reason);
+            }
+        }
+        flush();
+    };
+    constexpr int kGroupEntries = 256;
+    constexpr auto kGroupTime = std::chrono::milliseconds(50);
+
     std::size_t row = 0;
     std::size_t errors = 0;
-    while (!g_stopSignal && reader.Next(cells, error)) {
+    // Before the input may wait, what is pending is made durable and written; a signal that
+    // came meanwhile ends the run before the wait.
+    while (!g_stopSignal && (reader.HasBuffered() || (commit(), !g_stopSignal)) &&
+           reader.Next(cells, error)) {
         if (g_stopSignal) {
             break; // the record may have been cut short by the interrupted read
         }
@@ -230,8 +261,20 @@ int RunBatch(const BatchOptions& o) {
                 try {
                     Evaluation& e = evaluation->evaluation;
                     ReadReportOptions(options, e.input.setup);
-                    const UtcStamp stamp = UtcAt(measured.value_or(runTime));
-                    AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
+                    const std::string utc = UtcAt(measured.value_or(runTime)).Text();
+                    const std::int64_t writtenUtc = SystemClock().NowUtcSeconds();
+                    const RecordLine record = [&](int index) {
+                        return TestRecordLine(e, utc, index, writtenUtc);
+                    };
+                    if (!appender->Pending()) {
+                        groupStart = std::chrono::steady_clock::now();
+                    }
+                    const FileWrite written =
+                        appender->Append(reportHeader, TestEntry(e, utc), record);
+                    if (!written.ok) {
+                        commit(); // the rows before it, with their durable entries
+                        throw FileError("cannot write " + o.report + ": " + written.reason);
+                    }
                 } catch (const UsageError& e) {
                     rowError = Printable(e.text);
                     evaluation = nullptr;
@@ -255,12 +298,17 @@ int RunBatch(const BatchOptions& o) {
             AppendCsvLine(pending, out);
         }
         // Whole rows only: a signal lands between two of them.
-        if (!o.report.empty() || pending.size() >= kOutputBlock) {
+        if (appender && appender->Pending()) {
+            if (appender->Pending() >= kGroupEntries ||
+                std::chrono::steady_clock::now() - groupStart >= kGroupTime) {
+                commit();
+            }
+        } else if (appender || pending.size() >= kOutputBlock) {
             flush();
         }
         progress.Update(row, errors);
     }
-    flush();
+    commit();
     system::CatchStopSignals(nullptr);
     progress.Update(row, errors, true);
     progress.Clear();

@@ -34,6 +34,8 @@ public:
     std::size_t Line() const { return recordLine_; }
     // Whether reading the input failed (as opposed to ending); errno tells why.
     bool Failed() const { return failed_; }
+    // Whether input is at hand already: when not, the next record may wait for it.
+    bool HasBuffered() const { return at_ < size_; }
 
 private:
     // The next record, character by character, into pieces_.

@@ -127,6 +127,88 @@ FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long bef
 
 } // namespace
 
+struct ReportAppender::Files {
+    Descriptor report;
+    Descriptor record;
+    long long reportStart = 0; // the sizes before the group: what a failed sync goes back to
+    long long recordStart = 0;
+    long long reportSize = 0;
+    long long recordSize = 0;
+    int entries = 0; // in the report so far
+};
+
+ReportAppender::ReportAppender(std::filesystem::path path) : path_(std::move(path)) {}
+
+ReportAppender::~ReportAppender() {
+    Commit();
+}
+
+FileWrite ReportAppender::Append(const std::string& header, const std::string& entry,
+                                 const RecordLine& record) {
+    if (!files_) {
+        auto files = std::make_unique<Files>();
+        // Created exclusively when new; another writer's empty new report gets the header
+        // from whoever holds the lock first.
+        if (!files->report.Open(path_, true)) {
+            if (errno != EEXIST || !files->report.Open(path_, false)) {
+                return Failed(errno);
+            }
+        }
+        if (!files->report.Lock()) {
+            return Failed(errno);
+        }
+        files->reportStart = files->reportSize = files->report.Size();
+        const std::filesystem::path recordPath = RecordPathFor(path_);
+        if (!files->record.Open(recordPath, false) &&
+            (errno != ENOENT || !files->record.Open(recordPath, true))) {
+            return Failed(errno);
+        }
+        files->recordStart = files->recordSize = files->record.Size();
+        if (files->reportSize < 0 || files->recordSize < 0) {
+            return Failed(errno);
+        }
+        files->entries = EntriesBefore(path_, files->reportSize);
+        files_ = std::move(files);
+    }
+    Files& f = *files_;
+    const std::string bytes = f.reportSize == 0 ? header + entry : entry;
+    const std::string line = record(f.entries + 1);
+    if (!f.report.WriteAll(bytes) || !f.record.WriteAll(line)) {
+        const int error = errno;
+        f.report.TruncateTo(f.reportSize);
+        f.record.TruncateTo(f.recordSize);
+        return Failed(error);
+    }
+    f.reportSize += static_cast<long long>(bytes.size());
+    f.recordSize += static_cast<long long>(line.size());
+    f.entries += 1;
+    ++pending_;
+    return {};
+}
+
+FileWrite ReportAppender::Commit() {
+    if (!files_) {
+        return {};
+    }
+    Files& f = *files_;
+    FileWrite result;
+    if (!f.report.Sync() || !f.record.Sync()) {
+        const int error = errno;
+        f.report.TruncateTo(f.reportStart);
+        f.record.TruncateTo(f.recordStart);
+        f.report.Sync();
+        f.record.Sync();
+        result = Failed(error);
+    } else {
+        Remember(path_, f.reportSize, f.entries);
+    }
+    f.record.Close();
+    f.report.Close(); // the lock goes with it
+    files_.reset();
+    pending_ = 0;
+    return result;
+}
+
 int CountReportEntries(const std::filesystem::path& path) {
     return CountEntriesFrom(path, 0);
 }

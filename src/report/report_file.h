@@ -8,6 +8,7 @@
 #include "report_record.h"
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace qlr {
@@ -30,6 +31,31 @@ FileWrite AppendToFile(const std::filesystem::path& path, const std::string& byt
 // ("File exists"). A failed creation leaves no file behind.
 FileWrite CreateReportFile(const std::filesystem::path& path, const std::string& header,
                            const std::string& bytes, const RecordLine* record = nullptr);
+
+// A campaign's writer: entries appended one after another under one hold of the lock, made
+// durable together (group commit). An entry that cannot be written whole is cut back from
+// both files and the ones before it stay; nothing is durable before Commit, which syncs
+// both files and lets other writers in.
+class ReportAppender {
+public:
+    explicit ReportAppender(std::filesystem::path path);
+    ~ReportAppender();
+    ReportAppender(const ReportAppender&) = delete;
+    ReportAppender& operator=(const ReportAppender&) = delete;
+
+    // Appends the entry (after header when the report is new) and its record line.
+    FileWrite Append(const std::string& header, const std::string& entry, const RecordLine& record);
+    // Makes the entries appended so far durable and releases the lock; a failed sync cuts
+    // both files back to before them.
+    FileWrite Commit();
+    int Pending() const { return pending_; }
+
+private:
+    struct Files;
+    std::filesystem::path path_;
+    std::unique_ptr<Files> files_;
+    int pending_ = 0;
+};
 
 // The number of test entries ("Start of Test" lines) in a report file.
 int CountReportEntries(const std::filesystem::path& path);
