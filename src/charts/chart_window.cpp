@@ -66,9 +66,12 @@ ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& file
     for (const QSize size : {QSize(1200, 800), QSize(1600, 1000), QSize(2400, 1500)}) {
         m_exportSize->addItem(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()), size);
     }
+    auto* sizeLabel = new QLabel(QStringLiteral("Export si&ze:"));
+    sizeLabel->setBuddy(m_exportSize);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(png);
     buttons->addWidget(svg);
+    buttons->addWidget(sizeLabel);
     buttons->addWidget(m_exportSize);
     buttons->addWidget(copy);
     buttons->addStretch();

@@ -86,12 +86,10 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
         const double from = std::min(s.low.frequencyMHz, s.testFrequencyMHz);
         const double to = std::max(s.high.frequencyMHz, s.testFrequencyMHz);
         auto* law = new QLineSeries;
-        law->setName(QStringLiteral("Power law used (%1-%2 MHz%3)")
+        // Short, so that the legend keeps it whole; whose values, the marker's label says.
+        law->setName(QStringLiteral("Power law (%1-%2 MHz)")
                          .arg(s.low.frequencyMHz)
-                         .arg(s.high.frequencyMHz)
-                         .arg(s.source.empty()
-                                  ? QString()
-                                  : QStringLiteral(", ") + QString::fromStdString(s.source)));
+                         .arg(s.high.frequencyMHz));
         for (int i = 0; i <= 20; ++i) {
             const double f = from * std::pow(to / from, i / 20.0);
             const double flux = InterpolateSolarFlux(f, s.low.frequencyMHz, s.high.frequencyMHz,
@@ -122,6 +120,21 @@ void FluxSpectrumWindow::Show(const FluxSpectrum& spectrum) {
     if (sHigh <= 0) {
         sLow = 10;
         sHigh = 1000;
+    }
+    if (spectrum.marker) {
+        // The marker's label is centred on it: kept between a quarter and three quarters of
+        // the axis, the label stays on the chart at any window size.
+        const double at = std::log10(spectrum.marker->frequencyMHz);
+        double lo = std::log10(fLow);
+        double hi = std::log10(fHigh);
+        if (at - lo > 0.75 * (hi - lo)) {
+            hi = lo + (at - lo) / 0.75;
+        }
+        if (at - lo < 0.25 * (hi - lo)) {
+            lo = (at - 0.25 * hi) / 0.75;
+        }
+        fLow = std::pow(10.0, lo);
+        fHigh = std::pow(10.0, hi);
     }
     QLogValueAxis* x = LogAxis(QStringLiteral("Frequency (MHz)"), fLow, fHigh);
     QLogValueAxis* y = LogAxis(QStringLiteral("Flux (sfu)"), sLow / 1.5, sHigh * 1.5);

@@ -330,7 +330,7 @@ TEST_F(ShellTest, ChartWindowsFollowTheForm) {
     for (QAbstractSeries* series : spectrum->Chart()->series()) {
         names << series->name();
     }
-    EXPECT_EQ(names, (QStringList{"Power law used (1415-2695 MHz, typed flux)", "Test frequency"}));
+    EXPECT_EQ(names, (QStringList{"Power law (1415-2695 MHz)", "Test frequency"}));
 
     // The open report's chart: none is open yet.
     Frame().m_reportChart->trigger();

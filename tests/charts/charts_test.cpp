@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
+#include <QLogValueAxis>
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QTableWidget>
@@ -88,13 +89,13 @@ TEST_F(ChartsTest, SpectrumOfARealFileWithTheSegmentAndTheMarker) {
     EXPECT_NEAR(flux, 93.95, 0.01); // 101 (78/101)^(log(2250/2695) / log(1415/2695))
     EXPECT_EQ(marker->pointLabelsFormat(), "2250 MHz: 93.9475 sfu");
     EXPECT_TRUE(marker->pointLabelsVisible());
-    const QList<QPointF> law = Points(Series(chart, "Power law used (1415-2695 MHz)"));
+    const QList<QPointF> law = Points(Series(chart, "Power law (1415-2695 MHz)"));
     ASSERT_FALSE(law.isEmpty());
     EXPECT_EQ(law.front(), QPointF(1415, 78));
     EXPECT_NEAR(law.back().y(), 101, 1e-9);
     // Neither the power law nor the marker takes an observatory's colour.
     const QColor lawColour =
-        static_cast<QLineSeries*>(Series(chart, "Power law used (1415-2695 MHz)"))->pen().color();
+        static_cast<QLineSeries*>(Series(chart, "Power law (1415-2695 MHz)"))->pen().color();
     for (const char* station : {"San Vito", "Sag Hill", "Penticton"}) {
         const QColor colour = static_cast<QLineSeries*>(Series(chart, station))->pen().color();
         EXPECT_NE(colour.rgb(), lawColour.rgb()) << station;
@@ -133,9 +134,15 @@ TEST_F(ChartsTest, ExtrapolatedSegmentsReachTheTestFrequency) {
     FluxSpectrumWindow window(files, messages);
     window.Show(BuildFluxSpectrum(Fixture("curind-2025-12-25.txt"), kStationSanVito,
                                   SolarSegment{{8800, 300}, {15400, 560}, 22000, 700, ""}));
-    const QList<QPointF> law = Points(Series(window.Chart(), "Power law used (8800-15400 MHz)"));
+    const QList<QPointF> law = Points(Series(window.Chart(), "Power law (8800-15400 MHz)"));
     EXPECT_EQ(law.back().x(), 22000);
     EXPECT_EQ(Points(Series(window.Chart(), "Test frequency")).front().x(), 22000);
+    // The marker's label, centred on it, stays on the chart: the marker stands no further
+    // than three quarters along the frequency axis.
+    const auto* x = static_cast<QLogValueAxis*>(window.Chart()->axes(Qt::Horizontal).front());
+    const double along = std::log10(22000 / x->min()) / std::log10(x->max() / x->min());
+    EXPECT_LE(along, 0.75 + 1e-9);
+    EXPECT_GE(along, 0.25 - 1e-9);
 }
 
 TEST_F(ChartsTest, ExportsDecodeAndParse) {
