@@ -1,15 +1,12 @@
 // quillary-cli measure against a simulated instrument on 127.0.0.1.
 
 #include "support/cli_runner.h"
+#include "support/free_port.h"
 #include "support/scpi_simulator.h"
 
-#include <arpa/inet.h>
 #include <cmath>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace qlr::test_support {
 namespace {
@@ -131,16 +128,7 @@ TEST(CliMeasure, TextAndReadingsForGt) {
 }
 
 TEST(CliMeasure, FaultsAreOneLineAndStatusOne) {
-    // A port nobody listens on.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    const int closedPort = ntohs(address.sin_port);
-    ::close(probe);
+    const int closedPort = FreePort(); // nobody listens on it
 
     struct Row {
         const char* what;

@@ -1,23 +1,23 @@
 // The rotator room against a real rotctld (Hamlib's dummy rotator, -m 1) on 127.0.0.1.
 
 #include "rotator/rotator.h"
+#include "support/free_port.h"
 #include "system/tcp_connection.h"
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace qlr::rotator {
 namespace {
+
+using test_support::FreePort;
 
 // The daemon's line transport, as the programs have it over a TCP connection.
 class Tcp final : public instrument::Transport {
@@ -40,18 +40,6 @@ std::optional<std::filesystem::path> Rotctld() {
         }
     }
     return std::nullopt;
-}
-
-int FreePort() {
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
 }
 
 class RotctldTest : public ::testing::Test {
