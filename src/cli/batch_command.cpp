@@ -27,18 +27,6 @@
 namespace qlr::cli {
 namespace {
 
-// The signal that asked the run to stop (SIGINT, SIGTERM), 0 while none has.
-std::atomic<int> g_stopSignal{0};
-
-extern "C" void OnStopSignal(int signal) {
-    g_stopSignal = signal;
-}
-
-// As a shell reports a run that a signal ended: 128 + its number.
-int StopStatus() {
-    return g_stopSignal == SIGTERM ? kExitTerminated : kExitInterrupted;
-}
-
 // A named file, or the standard stream for "-" or no name; closed when it was opened here.
 struct File {
     File(const std::string& name, const char* mode, std::FILE* standard, const char* verb)
@@ -97,8 +85,7 @@ private:
 } // namespace
 
 int RunBatch(const BatchOptions& o) {
-    g_stopSignal = 0;
-    system::CatchStopSignals(OnStopSignal);
+    CatchStopSignals();
     File input(o.input, "rb", stdin, "cannot read");
     // The campaign is never written over: an output or a report that is the input file,
     // whatever name or link leads to it, is refused before anything is written.
@@ -309,7 +296,7 @@ int RunBatch(const BatchOptions& o) {
         progress.Update(row, errors);
     }
     commit();
-    system::CatchStopSignals(nullptr);
+    ReleaseStopSignals();
     progress.Update(row, errors, true);
     progress.Clear();
     if (g_stopSignal) {

@@ -9,11 +9,33 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iterator>
 #include <optional>
 
 namespace qlr::cli {
+
+std::atomic<int> g_stopSignal{0};
+
+namespace {
+extern "C" void OnStopSignal(int signal) {
+    g_stopSignal = signal;
+}
+} // namespace
+
+void CatchStopSignals() {
+    g_stopSignal = 0;
+    system::CatchStopSignals(OnStopSignal);
+}
+
+void ReleaseStopSignals() {
+    system::CatchStopSignals(nullptr);
+}
+
+int StopStatus() {
+    return g_stopSignal == SIGTERM ? kExitTerminated : kExitInterrupted;
+}
 namespace {
 
 bool OnlyBlanksFrom(const std::string& text, std::size_t from) {

@@ -4,6 +4,7 @@
 // 32-bit values, reading files, and the two kinds of failure with their exit codes.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -18,6 +19,14 @@ inline constexpr int kExitUnreadable = 1;
 inline constexpr int kExitBadInput = 2;
 inline constexpr int kExitInterrupted = 130; // as a shell reports a Ctrl+C
 inline constexpr int kExitTerminated = 143;  // and a SIGTERM
+
+// A long run (batch, auto) stops between its steps on SIGINT or SIGTERM: the signal that
+// asked, 0 while none has.
+extern std::atomic<int> g_stopSignal;
+void CatchStopSignals();
+void ReleaseStopSignals();
+// As a shell reports a run that a signal ended: 128 + its number.
+int StopStatus();
 
 // A failure's whole text, NUL bytes of a hostile value included (what() would stop at the
 // first); shown through Printable.

@@ -4,6 +4,7 @@
 
 #include "command_line.h"
 
+#include "auto_command.h"
 #include "batch_command.h"
 #include "cli_support.h"
 #include "flux_command.h"
@@ -19,9 +20,10 @@
 namespace qlr::cli {
 namespace {
 
-void AddGtCommand(CLI::App& app, GtOptions& o) {
-    CLI::App* gt = app.add_subcommand("gt", "Compute the G/T of an antenna from one measurement");
-    gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
+// What a measurement by hand gives gt: the rise, the elevation, the Moon's fraction and the
+// test's time. A command that points the antenna and reads the rise itself (auto) has them
+// from its run.
+void AddMeasurementOptions(CLI::App* gt, GtOptions& o) {
     gt->add_option("--delta", o.delta,
                    "Noise rise from cold sky to the source (dB); several readings separated by "
                    "commas are averaged in linear power and give the type A uncertainty")
@@ -31,29 +33,45 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
                    "The readings behind one --delta (as measure prints them), separated by "
                    "commas: they give the type A uncertainty, the G/T stays that of --delta")
         ->type_name("DB,DB,...");
+    gt->add_option("--elevation", o.elevation,
+                   "Elevation of the antenna (degrees; with --site: from the sky)")
+        ->type_name("DEGREES")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.elevationGiven = true; });
+    gt->add_option("--moon-fraction", o.moonFraction,
+                   "Illuminated fraction of the Moon, 0..1 (with --site: from the sky)")
+        ->type_name("F")
+        ->capture_default_str()
+        ->each([&o](const std::string&) { o.moonFractionGiven = true; });
+    gt->add_option("--time", o.time,
+                   "UTC time of the test, e.g. 2026-12-16T14:05:00Z (default: now): the flux's "
+                   "day and age")
+        ->type_name("ISO8601");
+}
+
+// gt's options; auto takes the measurement's own from its run.
+void AddGtOptions(CLI::App* gt, GtOptions& o, bool measuredHere) {
+    gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
+    if (!measuredHere) {
+        AddMeasurementOptions(gt, o);
+    }
     gt->add_option("--antenna", o.antenna, "prime or cassegrain")
         ->type_name("TYPE")
         ->capture_default_str();
     gt->add_option("--size", o.size, "Antenna diameter (m)")
         ->type_name("METRES")
         ->capture_default_str();
-    gt->add_option("--elevation", o.elevation,
-                   "Elevation of the antenna (degrees; with --site: from the sky)")
-        ->type_name("DEGREES")
-        ->capture_default_str()
-        ->each([&o](const std::string&) { o.elevationGiven = true; });
     gt->add_option("--frequency", o.frequency, "Test frequency (MHz)")
         ->type_name("MHZ")
         ->capture_default_str();
-    gt->add_option("--moon-fraction", o.moonFraction,
-                   "Illuminated fraction of the Moon, 0..1 (with --site: from the sky)")
-        ->type_name("F")
-        ->capture_default_str()
-        ->each([&o](const std::string&) { o.moonFractionGiven = true; });
-    gt->add_option("--site", o.site,
-                   "The station: LAT,LON[,HEIGHT_M] (degrees, east positive; metres): the "
-                   "elevation and the Moon's fraction come from the sky at --time")
-        ->type_name("LAT,LON[,HEIGHT]");
+    CLI::Option* site = gt->add_option("--site", o.site,
+                                       "The station: LAT,LON[,HEIGHT_M] (degrees, east "
+                                       "positive; metres): the elevation and the Moon's "
+                                       "fraction come from the sky at the test's time")
+                            ->type_name("LAT,LON[,HEIGHT]");
+    if (measuredHere) {
+        site->required();
+    }
     gt->add_option("--bf-prime", o.bfPrime, "Beam factor of a prime-focus antenna")
         ->type_name("X")
         ->capture_default_str();
@@ -79,10 +97,6 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
     gt->add_option("--flux-day", o.fluxDay,
                    "Day of a solar radio data file to take (default: the day of --time)")
         ->type_name("YYYY-MM-DD");
-    gt->add_option("--time", o.time,
-                   "UTC time of the test, e.g. 2026-12-16T14:05:00Z (default: now): the flux's "
-                   "day and age")
-        ->type_name("ISO8601");
     gt->add_option("--year", o.year, "Year for the Cass-A flux decline (default: this year, UTC)")
         ->type_name("YYYY");
     gt->add_flag("--json", o.json, "Print one JSON object instead of text");
@@ -114,6 +128,11 @@ void AddGtCommand(CLI::App& app, GtOptions& o) {
         ->type_name("POL");
     gt->add_option("--transmitter", o.transmitter, "on, off or none, for --report")
         ->type_name("STATE");
+}
+
+void AddGtCommand(CLI::App& app, GtOptions& o) {
+    AddGtOptions(app.add_subcommand("gt", "Compute the G/T of an antenna from one measurement"), o,
+                 false);
 }
 
 void AddCloseOutCommand(CLI::App& app, std::string& file) {
@@ -181,33 +200,67 @@ void AddReportSummaryCommand(CLI::App& app, ReportSummaryOptions& o) {
     summary->add_flag("--json", o.json, "Print one JSON object instead of text");
 }
 
+// The analyser: where it listens, what to send it, how long to wait for each answer.
+void AddInstrumentOptions(CLI::App* command, std::string& instrument, std::string& preset,
+                          std::string& setup, std::string& query, std::string& timeoutMs) {
+    command->add_option("--instrument", instrument, "The instrument's SCPI port (default 5025)")
+        ->required()
+        ->type_name("HOST[:PORT]");
+    CLI::Option* named = command
+                             ->add_option("--preset", preset,
+                                          "keysight-noise-marker (default; alias noise-marker), "
+                                          "rs-noise-marker, keysight-channel-power (alias "
+                                          "channel-power), rs-channel-power or power-meter")
+                             ->type_name("NAME");
+    CLI::Option* own = command->add_option("--setup", setup, "Your own set-up command, sent once")
+                           ->type_name("CMD");
+    CLI::Option* asked =
+        command->add_option("--query", query, "Your own reading query (answers in dBm)")
+            ->type_name("CMD");
+    named->excludes(own)->excludes(asked);
+    command->add_option("--timeout-ms", timeoutMs, "Time-out for each answer (ms)")
+        ->type_name("MS")
+        ->capture_default_str();
+}
+
 void AddMeasureCommand(CLI::App& app, MeasureOptions& o) {
     CLI::App* measure = app.add_subcommand(
         "measure", "Read the noise rise (Y-factor) from a spectrum analyser or power meter");
-    measure->add_option("--instrument", o.instrument, "The instrument's SCPI port (default 5025)")
-        ->required()
-        ->type_name("HOST[:PORT]");
-    CLI::Option* preset = measure
-                              ->add_option("--preset", o.preset,
-                                           "keysight-noise-marker (default; alias noise-marker), "
-                                           "rs-noise-marker, keysight-channel-power (alias "
-                                           "channel-power), rs-channel-power or power-meter")
-                              ->type_name("NAME");
-    CLI::Option* setup =
-        measure->add_option("--setup", o.setup, "Your own set-up command, sent once")
-            ->type_name("CMD");
-    CLI::Option* query =
-        measure->add_option("--query", o.query, "Your own reading query (answers in dBm)")
-            ->type_name("CMD");
-    preset->excludes(setup)->excludes(query);
+    AddInstrumentOptions(measure, o.instrument, o.preset, o.setup, o.query, o.timeoutMs);
     measure->add_option("--readings", o.readings, "Readings per phase")->required()->type_name("N");
     measure->add_option("--phase", o.phase, "cold, hot or both")
         ->type_name("PHASE")
         ->capture_default_str();
-    measure->add_option("--timeout-ms", o.timeoutMs, "Time-out for each answer (ms)")
-        ->type_name("MS")
-        ->capture_default_str();
     measure->add_flag("--json", o.json, "Print one JSON object instead of text");
+}
+
+void AddAutoCommand(CLI::App& app, AutoOptions& o) {
+    CLI::App* run = app.add_subcommand(
+        "auto", "A hands-free test: point the antenna through rotctld at the source and off it, "
+                "read the analyser, cycle after cycle, and compute the G/T");
+    run->add_option("--rotator", o.rotator, "The rotator's rotctld port (default 4533)")
+        ->required()
+        ->type_name("HOST[:PORT]");
+    AddInstrumentOptions(run, o.instrument, o.preset, o.setup, o.query, o.timeoutMs);
+    run->add_option("--cycles", o.cycles, "On/off cycles")->required()->type_name("N");
+    run->add_option("--readings", o.readings, "Readings on and off the source in each cycle")
+        ->type_name("M")
+        ->capture_default_str();
+    run->add_option("--off-beamwidths", o.offBeamwidths,
+                    "Off the source by this many beamwidths (in azimuth, divided by cos el; "
+                    "sides alternate)")
+        ->type_name("K")
+        ->capture_default_str();
+    run->add_option("--deadband-deg", o.deadbandDeg, "Close enough to a position asked (degrees)")
+        ->type_name("DEGREES")
+        ->capture_default_str();
+    run->add_option("--settle-s", o.settleS, "Wait after arriving, before reading (s)")
+        ->type_name("S")
+        ->capture_default_str();
+    run->add_option("--move-timeout-s", o.moveTimeoutS, "The longest a move may take (s)")
+        ->type_name("S")
+        ->capture_default_str();
+    AddGtOptions(run, o.gt, true);
 }
 
 void AddSkyCommand(CLI::App& app, SkyOptions& o) {
@@ -239,6 +292,7 @@ int RunCommandLine(int argc, char** argv) {
     ReportSummaryOptions summary;
     MeasureOptions measure;
     SkyOptions sky;
+    AutoOptions autoRun;
     AddGtCommand(app, gt);
     AddCloseOutCommand(app, closeOutFile);
     AddFluxCommand(app, flux);
@@ -246,6 +300,7 @@ int RunCommandLine(int argc, char** argv) {
     AddReportSummaryCommand(app, summary);
     AddMeasureCommand(app, measure);
     AddSkyCommand(app, sky);
+    AddAutoCommand(app, autoRun);
 
     try {
         app.parse(argc, argv);
@@ -275,6 +330,9 @@ int RunCommandLine(int argc, char** argv) {
         }
         if (app.got_subcommand("sky")) {
             return RunSky(sky);
+        }
+        if (app.got_subcommand("auto")) {
+            return RunAuto(autoRun);
         }
         if (app.got_subcommand("measure")) {
             return RunMeasure(measure);

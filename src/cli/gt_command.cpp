@@ -37,7 +37,7 @@ int RunCloseOut(const std::string& file) {
     return kExitOk;
 }
 
-int RunGt(const GtOptions& o) {
+EvaluationContext GtContext(const GtOptions& o) {
     EvaluationContext context;
     context.onLowElevation = [] {
         std::cerr << "quillary-cli: warning: " << msg::kLowElevation << '\n';
@@ -58,67 +58,70 @@ int RunGt(const GtOptions& o) {
                              "' is not a percentage of 0 or more");
         }
     }
-    const GtEvaluation evaluated = EvaluateGt(o, context);
+    return context;
+}
+
+void ReportGt(const GtOptions& o, const Evaluation& e) {
+    if (!o.report.empty() && e.input.testTimeUtc) {
+        // The test's time, as batch writes a row's: its sky and flux belong to it.
+        const UtcStamp stamp = UtcAt(*e.input.testTimeUtc);
+        AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
+    }
+}
+
+nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
     const Evaluation& e = evaluated.evaluation;
     const TestSetup& setup = e.input.setup;
     const GtResult& result = e.result;
     const std::int32_t source = setup.m_source;
-    const std::int32_t year = e.input.year;
-    const bool fromFile = evaluated.fluxFromFile;
-    const std::string& fluxTimeStamp = e.input.fluxFileTime;
-
-    if (!o.report.empty()) {
-        // The test's time, as batch writes a row's: its sky and flux belong to it.
-        const UtcStamp stamp = UtcAt(*context.testTimeUtc);
-        AppendEntryToReport(o.report, TestEntry(e, stamp.Text()), e, stamp.Text());
+    nlohmann::ordered_json out;
+    out["source"] = SourceOption(source);
+    out["gt"] = FloatJson(e.gt);
+    out["gt_display"] = ShowDecimal(e.gt);
+    out["beam_factor"] = FloatJson(result.beamFactor);
+    if (source == kSourceSolar) {
+        const FluxInterval& pair = e.fluxPair;
+        out["flux_interval"] = e.fluxInterval;
+        out["flux_sfu"] = {{"low_mhz", pair.lowMHz},
+                           {"low", e.fluxLowSfu},
+                           {"high_mhz", pair.highMHz},
+                           {"high", e.fluxHighSfu}};
+        if (evaluated.fluxFromFile) {
+            out["flux_time_stamp"] = Latin1ToUtf8(e.input.fluxFileTime);
+            out["station"] = kStationOptionNames[setup.m_station];
+            out["flux_source"] = FluxSourceJson(e);
+        }
     }
-
-    if (o.json) {
-        nlohmann::ordered_json out;
-        out["source"] = SourceOption(source);
-        out["gt"] = FloatJson(e.gt);
-        out["gt_display"] = ShowDecimal(e.gt);
-        out["beam_factor"] = FloatJson(result.beamFactor);
-        if (source == kSourceSolar) {
-            const FluxInterval& pair = e.fluxPair;
-            out["flux_interval"] = e.fluxInterval;
-            out["flux_sfu"] = {{"low_mhz", pair.lowMHz},
-                               {"low", e.fluxLowSfu},
-                               {"high_mhz", pair.highMHz},
-                               {"high", e.fluxHighSfu}};
-            if (fromFile) {
-                out["flux_time_stamp"] = Latin1ToUtf8(fluxTimeStamp);
-                out["station"] = kStationOptionNames[setup.m_station];
-                out["flux_source"] = FluxSourceJson(e);
-            }
-        }
-        if (source == kSourceCassA) {
-            out["year"] = year;
-        }
-        if (e.input.sky) {
-            out["sky"] = SkyJson(*e.input.sky);
-        }
-        if (e.moonDayDiameterGt) {
-            out["moon_day_diameter"] = {
-                {"diameter_deg", DoubleJson(e.input.sky->moonDiameterDeg)},
-                {"gt", FloatJson(*e.moonDayDiameterGt)},
-                {"gt_display", ShowDecimal(*e.moonDayDiameterGt)},
-                {"difference_db", DoubleJson(static_cast<double>(*e.moonDayDiameterGt) -
-                                             static_cast<double>(e.gt))}};
-        }
-        out["atmosphere"] = GasesJson(e.gases);
-        out["conformity"] = ConformityJson(e.conformity);
-        out["steps"] = StepsJson(result);
-        AddJudgement(out, e.judged);
-        std::cout << JsonText(out) << '\n';
-        return kExitOk;
+    if (source == kSourceCassA) {
+        out["year"] = e.input.year;
     }
+    if (e.input.sky) {
+        out["sky"] = SkyJson(*e.input.sky);
+    }
+    if (e.moonDayDiameterGt) {
+        out["moon_day_diameter"] = {
+            {"diameter_deg", DoubleJson(e.input.sky->moonDiameterDeg)},
+            {"gt", FloatJson(*e.moonDayDiameterGt)},
+            {"gt_display", ShowDecimal(*e.moonDayDiameterGt)},
+            {"difference_db",
+             DoubleJson(static_cast<double>(*e.moonDayDiameterGt) - static_cast<double>(e.gt))}};
+    }
+    out["atmosphere"] = GasesJson(e.gases);
+    out["conformity"] = ConformityJson(e.conformity);
+    out["steps"] = StepsJson(result);
+    AddJudgement(out, e.judged);
+    return out;
+}
 
+std::string GtText(const GtEvaluation& evaluated) {
+    const Evaluation& e = evaluated.evaluation;
+    const TestSetup& setup = e.input.setup;
+    const std::int32_t source = setup.m_source;
     std::ostringstream text;
     text << "G/T = " << ShowDecimal(e.gt) << " dB/K\n";
     text << UncertainFigureLine(e.gt, e.judged.budget) << '\n';
     text << "Source = " << SourceLabel(source) << '\n';
-    text << "Beam factor = " << ShowDecimal(result.beamFactor) << '\n';
+    text << "Beam factor = " << ShowDecimal(e.result.beamFactor) << '\n';
     if (source == kSourceSolar) {
         const FluxInterval interval = FluxIntervalPair(e.fluxInterval);
         const FluxInterval& pair = e.fluxPair;
@@ -126,8 +129,8 @@ int RunGt(const GtOptions& o) {
                         interval.highMHz);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz, e.fluxLowSfu);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz, e.fluxHighSfu);
-        if (fromFile) {
-            text << "Flux file time = " << fluxTimeStamp << '\n';
+        if (evaluated.fluxFromFile) {
+            text << "Flux file time = " << e.input.fluxFileTime << '\n';
             text << "Station = " << StationName(setup.m_station) << '\n';
             for (const std::string& line : FluxSourceLines(e)) {
                 text << line << '\n';
@@ -135,24 +138,30 @@ int RunGt(const GtOptions& o) {
         }
     }
     if (source == kSourceCassA) {
-        text << "Year = " << year << '\n';
+        text << "Year = " << e.input.year << '\n';
     }
-    for (const std::string& line : SkyLines(e)) {
-        text << line << '\n';
+    for (const auto& lines : {SkyLines(e), GasLines(e), ConformityLines(e)}) {
+        for (const std::string& line : lines) {
+            text << line << '\n';
+        }
     }
-    for (const std::string& line : GasLines(e)) {
-        text << line << '\n';
-    }
-    for (const std::string& line : ConformityLines(e)) {
-        text << line << '\n';
-    }
-    for (const GtStep& step : result.steps) {
+    for (const GtStep& step : e.result.steps) {
         text << StepName(step.id) << " = " << FormatC("%.10g", step.value) << '\n';
     }
     for (const std::string& line : JudgementLines(e.judged)) {
         text << line << '\n';
     }
-    std::cout << text.str();
+    return text.str();
+}
+
+int RunGt(const GtOptions& o) {
+    const GtEvaluation evaluated = EvaluateGt(o, GtContext(o));
+    ReportGt(o, evaluated.evaluation);
+    if (o.json) {
+        std::cout << JsonText(GtJson(evaluated)) << '\n';
+    } else {
+        std::cout << GtText(evaluated);
+    }
     return kExitOk;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gt_evaluation.h"
+
+#include <nlohmann/json.hpp>
 #include <string>
 
 namespace qlr::cli {
@@ -41,6 +44,14 @@ struct GtOptions {
 
 // Prints the result; throws UsageError or FileError.
 int RunGt(const GtOptions& options);
+
+// gt's parts, for commands that measure the rise themselves (auto): the context of the
+// options (the test's time, the flux's uncertainty), the report entry with its record when
+// --report is given, and the result as JSON or text.
+EvaluationContext GtContext(const GtOptions& options);
+void ReportGt(const GtOptions& options, const Evaluation& evaluation);
+nlohmann::ordered_json GtJson(const GtEvaluation& evaluated);
+std::string GtText(const GtEvaluation& evaluated);
 // Appends the formula appendix to the report.
 int RunCloseOut(const std::string& file);
 

@@ -5,8 +5,9 @@
 #include "gt/measured_rise.h"
 #include "gt/utf8_text.h"
 #include "instrument/scpi_session.h"
+#include "instrument/tcp_transport.h"
+#include "peer_options.h"
 #include "system/system.h"
-#include "system/tcp_connection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,71 +18,6 @@ namespace {
 
 using instrument::Commands;
 using instrument::Unit;
-
-// The instrument's port through the system's sockets.
-class SocketTransport final : public instrument::Transport {
-public:
-    explicit SocketTransport(system::TcpConnection& connection) : connection_(connection) {}
-    bool SendLine(const std::string& line, std::string& error) override {
-        return connection_.SendAll(line + "\n", error);
-    }
-    bool ReadLine(std::string& line, std::chrono::milliseconds timeout,
-                  std::string& error) override {
-        return connection_.ReadLine(line, static_cast<int>(timeout.count()), error);
-    }
-
-private:
-    system::TcpConnection& connection_;
-};
-
-struct Address {
-    std::string host;
-    int port = instrument::kDefaultPort;
-};
-
-// "host", "host:5025", "192.168.0.10:5025" or "[::1]:5025".
-Address AddressOf(const std::string& text) {
-    Address address;
-    std::string port;
-    if (!text.empty() && text.front() == '[') {
-        const std::size_t close = text.find(']');
-        if (close == std::string::npos) {
-            throw UsageError("--instrument: '" + text + "' is not HOST[:PORT]");
-        }
-        address.host = text.substr(1, close - 1);
-        if (close + 1 < text.size()) {
-            if (text[close + 1] != ':') {
-                throw UsageError("--instrument: '" + text + "' is not HOST[:PORT]");
-            }
-            port = text.substr(close + 2);
-        }
-    } else if (std::count(text.begin(), text.end(), ':') == 1) {
-        address.host = text.substr(0, text.find(':'));
-        port = text.substr(text.find(':') + 1);
-    } else {
-        address.host = text;
-    }
-    if (address.host.empty()) {
-        throw UsageError("--instrument: '" + text + "' names no host");
-    }
-    if (!port.empty()) {
-        address.port = ParseIntegerOption("--instrument", port);
-        if (address.port < 1 || address.port > 65535) {
-            throw UsageError("--instrument: port " + port + " is not from 1 to 65535");
-        }
-    }
-    return address;
-}
-
-// A series' mean, in its own unit: power averaged on a linear scale.
-double MeanReading(const std::vector<double>& readings, Unit unit) {
-    double sum = 0.0;
-    for (const double r : readings) {
-        sum += instrument::Linear(r, unit);
-    }
-    const double mean = sum / static_cast<double>(readings.size());
-    return unit == Unit::kWatt ? mean : 10 * std::log10(mean);
-}
 
 std::string Joined(const std::vector<double>& values, const char* format) {
     std::string text;
@@ -105,35 +41,10 @@ nlohmann::ordered_json JsonArray(const std::vector<double>& values) {
 } // namespace
 
 int RunMeasure(const MeasureOptions& o) {
-    const Address address = AddressOf(o.instrument);
-    instrument::Preset preset = instrument::Preset::kKeysightNoiseMarker;
-    if (!o.setup.empty() || !o.query.empty()) {
-        if (o.query.empty()) {
-            throw UsageError("--setup: a custom set-up needs its --query");
-        }
-        preset = instrument::Preset::kCustom;
-    } else if (!o.preset.empty()) {
-        const auto named = instrument::PresetFromName(o.preset);
-        if (!named || *named == instrument::Preset::kCustom) {
-            std::string names;
-            for (const char* name : instrument::kPresetNames) {
-                if (std::string_view(name) != "custom") {
-                    names += (names.empty() ? "" : ", ") + std::string(name);
-                }
-            }
-            throw UsageError("--preset: '" + o.preset + "' is not one of " + names);
-        }
-        preset = *named;
-    }
-    const Commands commands = instrument::CommandsFor(preset, o.setup, o.query);
-    const std::int32_t readings = ParseIntegerOption("--readings", o.readings);
-    if (readings < 1 || readings > 10000) {
-        throw UsageError("--readings: '" + o.readings + "' is not from 1 to 10000");
-    }
-    const std::int32_t timeoutMs = ParseIntegerOption("--timeout-ms", o.timeoutMs);
-    if (timeoutMs < 1 || timeoutMs > 3600000) {
-        throw UsageError("--timeout-ms: '" + o.timeoutMs + "' is not from 1 to 3600000");
-    }
+    const Address address = AddressOf("--instrument", o.instrument, instrument::kDefaultPort);
+    const Commands commands = CommandsOfOptions(o.preset, o.setup, o.query);
+    const std::int32_t readings = ReadingsOption(o.readings);
+    const std::int32_t timeoutMs = TimeoutOption(o.timeoutMs);
     const int phases = Choice("--phase", o.phase, std::array{"cold", "hot", "both"});
     const bool cold = phases != 1;
     const bool hot = phases != 0;
@@ -146,7 +57,7 @@ int RunMeasure(const MeasureOptions& o) {
     if (!connection.Connect(address.host, address.port, timeoutMs, error)) {
         fail(error);
     }
-    SocketTransport transport(connection);
+    instrument::TcpTransport transport(connection);
     instrument::Session session(transport, std::chrono::milliseconds(timeoutMs));
     const std::optional<std::string> idn = session.Identify(error);
     if (!idn || !session.Setup(commands, error)) {
@@ -171,8 +82,9 @@ int RunMeasure(const MeasureOptions& o) {
             }
         }
         if (!o.json) {
-            std::cout << name << " mean: " << FormatC("%.6g", MeanReading(values, commands.unit))
-                      << ' ' << unit << '\n';
+            std::cout << name << " mean: "
+                      << FormatC("%.6g", instrument::MeanReading(values, commands.unit)) << ' '
+                      << unit << '\n';
         }
         if (const std::optional<std::string> stale = instrument::StaleSeriesWarning(values)) {
             std::cerr << "quillary-cli: warning: " << name << ": " << *stale << '\n';

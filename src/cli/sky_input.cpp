@@ -90,6 +90,16 @@ SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32
     return sky::FiguresForSource(*now, source);
 }
 
+std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source) {
+    const std::optional<sky::Sky> now =
+        sky::SkyAt({site.latitudeDeg, site.longitudeDeg, site.heightM}, utcSeconds);
+    if (!now) {
+        return std::nullopt;
+    }
+    const SkyFigures f = sky::FiguresForSource(*now, source);
+    return Pointed{f.azimuthDeg, f.elevationRefractedDeg};
+}
+
 int RunSky(const SkyOptions& o) {
     const SiteOption site = ParseSite("--site", o.site);
     std::int64_t time = SystemClock().NowUtcSeconds();
@@ -166,6 +176,10 @@ int RunSky(const SkyOptions& o) {
 #else
 
 SkyFigures SkyOfTest(const SiteOption&, std::int64_t, std::int32_t) {
+    throw FileError(kNoSky);
+}
+
+std::optional<Pointed> SourcePlace(const SiteOption&, double, std::int32_t) {
     throw FileError(kNoSky);
 }
 

@@ -13,6 +13,7 @@
 #include "gas_judgement.h"
 #include "gt_result.h"
 #include "judgement.h"
+#include "on_off_cycle.h"
 #include "sky_figures.h"
 #include "test_setup.h"
 
@@ -56,6 +57,8 @@ struct EvaluationInput {
     std::string instrument;           // the *IDN? answer when the rise came from an instrument
     SurfaceAirInput air;              // measured at the site, if anyone did
     std::optional<double> requiredGt; // the G/T the antenna must reach, dB/K, if given
+    // A hands-free test's cycles, when the program pointed the antenna itself.
+    std::vector<OnOffCycle> cycles;
 };
 
 // The decision against a required G/T, with the expanded uncertainty as guard band

@@ -140,6 +140,15 @@ double Linear(double reading, Unit unit) {
     return unit == Unit::kWatt ? reading : std::pow(10.0, reading / 10.0);
 }
 
+double MeanReading(const std::vector<double>& readings, Unit unit) {
+    double sum = 0.0;
+    for (const double r : readings) {
+        sum += Linear(r, unit);
+    }
+    const double mean = sum / static_cast<double>(readings.size());
+    return unit == Unit::kWatt ? mean : 10 * std::log10(mean);
+}
+
 std::optional<YFactor> ComputeY(const std::vector<double>& cold, const std::vector<double>& hot,
                                 Unit unit) {
     if (cold.empty() || cold.size() != hot.size()) {

@@ -76,6 +76,8 @@ std::optional<std::string> StaleSeriesWarning(const std::vector<double>& reading
 
 // The power a reading stands for, on a linear scale (mW, mW/Hz or W).
 double Linear(double reading, Unit unit);
+// A series' mean in its own unit, the power averaged on a linear scale (at least one).
+double MeanReading(const std::vector<double>& readings, Unit unit);
 
 struct YFactor {
     double yDb = 0.0; // 10 log10(mean hot / mean cold)

@@ -205,6 +205,10 @@ std::string Sky(const Evaluation& e) {
          {"moon_day_diameter_gt", e.moonDayDiameterGt ? Float(*e.moonDayDiameterGt) : "null"}});
 }
 
+std::string PointedJson(const Pointed& p) {
+    return Object({{"az_deg", Num(p.azimuthDeg)}, {"el_deg", Num(p.elevationDeg)}});
+}
+
 std::string Site(const Evaluation& e) {
     if (!e.input.site) {
         return "null";
@@ -249,8 +253,25 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
                 {"sky", Sky(e)},
                 {"atmosphere", Gases(e)},
                 {"conformity", ConformityOf(e)},
+                {"cycles", e.input.cycles.empty() ? "null" : CyclesJson(e.input.cycles)},
                 {"version", Str(QLR_VERSION)}}) +
            "\n";
+}
+
+std::string CyclesJson(const std::vector<OnOffCycle>& cycles) {
+    return Array(cycles, [](const OnOffCycle& c) {
+        return Object({{"utc", Str(UtcSecondText(c.utc))},
+                       {"source_az_deg", Num(c.source.azimuthDeg)},
+                       {"source_el_deg", Num(c.source.elevationDeg)},
+                       {"on_asked", PointedJson(c.onAsked)},
+                       {"on_reached", PointedJson(c.onReached)},
+                       {"off_asked", PointedJson(c.offAsked)},
+                       {"off_reached", PointedJson(c.offReached)},
+                       {"on_dbm", Num(c.onDbm)},
+                       {"off_dbm", Num(c.offDbm)},
+                       {"off_side", Str(c.offSide)},
+                       {"rise_db", Num(c.riseDb)}});
+    });
 }
 
 std::string CloseOutRecordLine(const std::string& utc) {

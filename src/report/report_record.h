@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace qlr {
 
@@ -26,5 +27,8 @@ std::filesystem::path RecordPathFor(const std::filesystem::path& report);
 std::string TestRecordLine(const Evaluation& evaluation, const std::string& utc, int entryIndex,
                            std::int64_t writtenUtc);
 std::string CloseOutRecordLine(const std::string& utc);
+
+// A hands-free test's cycles as the record holds them (and auto --json prints them).
+std::string CyclesJson(const std::vector<OnOffCycle>& cycles);
 
 } // namespace qlr

@@ -1,77 +1,30 @@
 // The rotator room against a real rotctld (Hamlib's dummy rotator, -m 1) on 127.0.0.1.
 
+#include "instrument/tcp_transport.h"
 #include "rotator/rotator.h"
-#include "support/free_port.h"
+#include "support/rotctld_daemon.h"
 #include "system/tcp_connection.h"
 
 #include <chrono>
 #include <cmath>
-#include <csignal>
-#include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace qlr::rotator {
 namespace {
 
-using test_support::FreePort;
-
-// The daemon's line transport, as the programs have it over a TCP connection.
-class Tcp final : public instrument::Transport {
-public:
-    system::TcpConnection connection;
-    bool SendLine(const std::string& line, std::string& error) override {
-        return connection.SendAll(line + "\n", error);
-    }
-    bool ReadLine(std::string& line, std::chrono::milliseconds timeout,
-                  std::string& error) override {
-        return connection.ReadLine(line, static_cast<int>(timeout.count()), error);
-    }
-};
-
-std::optional<std::filesystem::path> Rotctld() {
-    for (const char* folder : {"/usr/bin", "/usr/local/bin"}) {
-        const std::filesystem::path path = std::filesystem::path(folder) / "rotctld";
-        if (std::filesystem::exists(path)) {
-            return path;
-        }
-    }
-    return std::nullopt;
-}
-
 class RotctldTest : public ::testing::Test {
 protected:
-    pid_t daemon = -1;
-    Tcp tcp;
+    test_support::RotctldDaemon daemon;
+    system::TcpConnection connection;
+    instrument::TcpTransport tcp{connection};
 
     void SetUp() override {
-        const std::optional<std::filesystem::path> rotctld = Rotctld();
-        if (!rotctld) {
-            GTEST_SKIP() << "rotctld (Debian's libhamlib-utils, which ./test installs) is not here";
+        if (!daemon.Failure().empty()) {
+            GTEST_SKIP() << daemon.Failure();
         }
-        const std::string port = std::to_string(FreePort());
-        daemon = ::fork();
-        if (daemon == 0) {
-            ::execl(rotctld->c_str(), "rotctld", "-m", "1", "-T", "127.0.0.1", "-t", port.c_str(),
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // Connected once the daemon listens: retried until then, within a deadline.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         std::string error;
-        while (!tcp.connection.Connect("127.0.0.1", std::stoi(port), 1000, error)) {
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << error;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    void TearDown() override {
-        if (daemon > 0) {
-            ::kill(daemon, SIGTERM);
-            ::waitpid(daemon, nullptr, 0);
-        }
+        ASSERT_TRUE(connection.Connect("127.0.0.1", daemon.Port(), 1000, error)) << error;
     }
 };
 

@@ -104,11 +104,11 @@ void ScpiSimulator::Talk(int client) {
             if (answered == script_.closeAfter) {
                 return;
             }
-            if (answered == script_.stallAfter ||
-                answered >= static_cast<int>(script_.answers.size())) {
+            const bool scripted = answered < static_cast<int>(script_.answers.size());
+            if (answered == script_.stallAfter || (!scripted && !script_.live)) {
                 continue; // never answers
             }
-            reply(script_.answers[static_cast<std::size_t>(answered)]);
+            reply(scripted ? script_.answers[static_cast<std::size_t>(answered)] : script_.live());
             if (script_.twoLines) {
                 reply(script_.answers[static_cast<std::size_t>(answered)]);
             }

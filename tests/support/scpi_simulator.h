@@ -6,6 +6,7 @@
 // two lines for one query, or refuse a command (an error in its queue).
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,6 +25,8 @@ public:
         bool answersSetup = false;        // answers "1" to a command that is not a query
         bool twoLines = false;            // each reading's answer sent twice
         std::string refused;              // this command puts -113 in the error queue
+        // When set, each reading query is answered by it (after the scripted answers).
+        std::function<std::string()> live;
     };
 
     explicit ScpiSimulator(Script script);

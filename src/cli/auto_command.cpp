@@ -1,0 +1,202 @@
+#include "auto_command.h"
+
+#include "cli_support.h"
+#include "gt/c_format.h"
+#include "gt/civil_time.h"
+#include "gt/measured_rise.h"
+#include "gt/utf8_text.h"
+#include "hands_free/on_off_run.h"
+#include "instrument/tcp_transport.h"
+#include "peer_options.h"
+#include "report/report_record.h"
+#include "rotator/rotator.h"
+#include "sky_input.h"
+#include "system/system.h"
+#include "system/tcp_connection.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+namespace qlr::cli {
+namespace {
+
+// The wall clock, and waits that end at a stop signal.
+class Surroundings final : public hands_free::Environment {
+public:
+    double NowUtc() override {
+        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }
+    bool Wait(double seconds) override {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!StopAsked() && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !StopAsked();
+    }
+    bool StopAsked() override { return g_stopSignal != 0; }
+};
+
+double PositiveOption(const char* option, const std::string& text, bool zeroAllowed = false) {
+    const double value = ParseDecimalOption(option, text);
+    if (value < 0 || (value == 0 && !zeroAllowed)) {
+        throw UsageError(std::string(option) + ": '" + text + "' is not " +
+                         (zeroAllowed ? "0 or more" : "above 0"));
+    }
+    return value;
+}
+
+hands_free::Plan PlanOfOptions(const AutoOptions& o) {
+    hands_free::Plan plan;
+    plan.cycles = ParseIntegerOption("--cycles", o.cycles);
+    if (plan.cycles < 1 || plan.cycles > 1000) {
+        throw UsageError("--cycles: '" + o.cycles + "' is not from 1 to 1000");
+    }
+    plan.readings = ReadingsOption(o.readings);
+    plan.offBeamwidths = PositiveOption("--off-beamwidths", o.offBeamwidths);
+    plan.deadbandDeg = PositiveOption("--deadband-deg", o.deadbandDeg);
+    plan.settleS = PositiveOption("--settle-s", o.settleS, true);
+    plan.moveTimeoutS = PositiveOption("--move-timeout-s", o.moveTimeoutS);
+    return plan;
+}
+
+void Connect(system::TcpConnection& connection, const char* what, const std::string& text,
+             const Address& address, int timeoutMs) {
+    std::string error;
+    if (!connection.Connect(address.host, address.port, timeoutMs, error)) {
+        throw FileError(std::string(what) + " " + text + ": " + error);
+    }
+}
+
+// Several rises as one, averaged in linear power.
+double MeanRiseDb(const std::vector<OnOffCycle>& cycles) {
+    double sum = 0.0;
+    for (const OnOffCycle& c : cycles) {
+        sum += std::pow(10.0, c.riseDb / 10);
+    }
+    return 10 * std::log10(sum / static_cast<double>(cycles.size()));
+}
+
+std::string CycleLine(int number, const OnOffCycle& c, const char* unit) {
+    return FormatC("Cycle %d %s: source azimuth %.3f, elevation %.3f deg; on %.3f %s, off "
+                   "%.3f %s (%s); rise %.4f dB",
+                   number, UtcSecondText(c.utc).c_str(), c.source.azimuthDeg, c.source.elevationDeg,
+                   c.onDbm, unit, c.offDbm, unit, c.offSide, c.riseDb);
+}
+
+} // namespace
+
+int RunAuto(const AutoOptions& o) {
+    const Address rotatorAt = AddressOf("--rotator", o.rotator, rotator::kDefaultPort);
+    const Address analyserAt = AddressOf("--instrument", o.instrument, instrument::kDefaultPort);
+    const instrument::Commands commands = CommandsOfOptions(o.preset, o.setup, o.query);
+    const std::int32_t timeoutMs = TimeoutOption(o.timeoutMs);
+    hands_free::Plan plan = PlanOfOptions(o);
+    const SiteOption site = ParseSite("--site", o.gt.site);
+
+    // Every option checked before the antenna moves: the figure's options evaluated once
+    // with a stand-in rise now (a source below the horizon, a flux file that does not
+    // serve, a report field missing all end the run here).
+    GtOptions trial = o.gt;
+    trial.delta = "3";
+    EvaluationContext quiet = GtContext(trial);
+    quiet.onLowElevation = [] {};
+    const GtEvaluation tried = EvaluateGt(trial, quiet);
+    const TestSetup& setup = tried.evaluation.input.setup;
+    plan.beamwidthDeg = hands_free::BeamwidthDeg(tried.evaluation.result.beamFactor,
+                                                 setup.m_frequency, setup.m_antennaSize);
+    const std::int32_t source = setup.m_source;
+
+    system::TcpConnection rotatorLine;
+    system::TcpConnection analyserLine;
+    Connect(rotatorLine, "rotator", o.rotator, rotatorAt, timeoutMs);
+    Connect(analyserLine, "instrument", o.instrument, analyserAt, timeoutMs);
+    instrument::TcpTransport rotatorTransport(rotatorLine);
+    instrument::TcpTransport analyserTransport(analyserLine);
+    rotator::RotctldRotator rotator(rotatorTransport, std::chrono::milliseconds(timeoutMs));
+    instrument::Session analyser(analyserTransport, std::chrono::milliseconds(timeoutMs));
+    std::string error;
+    const std::optional<std::string> idn = analyser.Identify(error);
+    if (!idn || !analyser.Setup(commands, error)) {
+        throw FileError("instrument " + o.instrument + ": " + error);
+    }
+
+    const char* unit = instrument::UnitName(
+        commands.unit == instrument::Unit::kWatt ? instrument::Unit::kDbm : commands.unit);
+    const bool progress = system::IsTerminal(stderr);
+    std::ostream& lines = o.gt.json ? std::cerr : std::cout;
+    const bool showCycles = !o.gt.json || progress;
+    if (!o.gt.json) {
+        std::cout << "Instrument: " << *idn << '\n'
+                  << FormatC("Beamwidth = %.3f deg, off the source by %g beamwidths\n",
+                             plan.beamwidthDeg, plan.offBeamwidths)
+                  << std::flush;
+    }
+    int done = 0;
+    hands_free::Observer observer;
+    observer.cycle = [&](const OnOffCycle& c) {
+        if (showCycles) {
+            lines << CycleLine(++done, c, unit) << '\n' << std::flush;
+        }
+    };
+    if (progress) {
+        observer.step = [](const std::string& step) { std::cerr << step << '\n'; };
+    }
+    const hands_free::SourceAt sourceAt = [&site, source](double utc) {
+        return SourcePlace(site, utc, source);
+    };
+
+    Surroundings surroundings;
+    CatchStopSignals();
+    const hands_free::Outcome outcome =
+        hands_free::RunOnOff(plan, sourceAt, rotator, analyser, commands, surroundings, observer);
+    ReleaseStopSignals();
+    if (outcome.stopped) {
+        std::cerr << "quillary-cli: stopped: the antenna was told to stop; nothing written\n";
+        return StopStatus();
+    }
+    if (!outcome.error.empty()) {
+        throw FileError(outcome.error);
+    }
+
+    // The cycles' rises as one set of readings: the figure of their mean, type A from them.
+    std::vector<double> rises;
+    double meanUtc = 0.0;
+    for (const OnOffCycle& c : outcome.cycles) {
+        rises.push_back(c.riseDb);
+        meanUtc += static_cast<double>(c.utc) / static_cast<double>(outcome.cycles.size());
+    }
+    const MeasuredRise rise = RiseAsShown(MeanRiseDb(outcome.cycles), rises);
+    GtOptions measured = o.gt;
+    measured.delta = rise.deltaText;
+    measured.deltaReadings.clear();
+    for (const std::string& text : rise.readingTexts) {
+        measured.deltaReadings += (measured.deltaReadings.empty() ? "" : ",") + text;
+    }
+    measured.time = UtcSecondText(static_cast<std::int64_t>(std::llround(meanUtc)));
+    GtEvaluation evaluated = EvaluateGt(measured, GtContext(measured));
+    evaluated.evaluation.input.cycles = outcome.cycles;
+    evaluated.evaluation.input.instrument = *idn;
+    ReportGt(measured, evaluated.evaluation);
+
+    if (o.gt.json) {
+        nlohmann::ordered_json out;
+        out["instrument"] = Utf8Text(*idn);
+        out["unit"] = unit;
+        out["beamwidth_deg"] = DoubleJson(plan.beamwidthDeg);
+        out["cycles"] = nlohmann::ordered_json::parse(CyclesJson(outcome.cycles));
+        out["result"] = GtJson(evaluated);
+        std::cout << JsonText(out) << '\n';
+        return kExitOk;
+    }
+    std::string args;
+    for (const std::string& arg : GtArguments(rise)) {
+        args += (args.empty() ? "" : " ") + arg;
+    }
+    std::cout << "For gt: " << args << " --time " << measured.time << '\n' << GtText(evaluated);
+    return kExitOk;
+}
+
+} // namespace qlr::cli

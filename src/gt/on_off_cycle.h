@@ -1,0 +1,34 @@
+#pragma once
+
+// One on/off cycle of a hands-free test: where the source stood, where the antenna was
+// asked to point and where it got to, on the source and off it, and the powers read there.
+// The evaluation keeps the cycles beside the rise they gave (the test's pointing log).
+
+#include <cstdint>
+#include <string>
+
+namespace qlr {
+
+struct Pointed {
+    double azimuthDeg = 0;
+    double elevationDeg = 0;
+};
+
+struct OnOffCycle {
+    std::int64_t utc = 0; // when the cycle began, seconds since 1970
+    Pointed source;       // where the source stood then
+    Pointed onAsked;
+    Pointed onReached;
+    Pointed offAsked;
+    Pointed offReached;
+    const char* offSide = ""; // kOffSides
+    // Mean readings on and off, dBm (dBm/Hz for a noise marker): power averaged linearly.
+    double onDbm = 0;
+    double offDbm = 0;
+    double riseDb = 0; // 10 log10(on / off) in linear power
+};
+
+// The side of the source the off position took: azimuth up or down; elevation near zenith.
+inline constexpr const char* kOffSides[] = {"+az", "-az", "+el", "-el"};
+
+} // namespace qlr

@@ -1,0 +1,80 @@
+#pragma once
+
+// A hands-free test: the antenna pointed by the program at the source and off it, cycle
+// after cycle, the analyser read at each, each cycle's rise from linear powers. Standard
+// C++ only, over the rotator and instrument rooms; where the source stands comes from the
+// caller (the sky room), time and waiting from an environment the front end brings.
+
+#include "gt/on_off_cycle.h"
+#include "instrument/scpi_session.h"
+#include "rotator/rotator.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qlr::hands_free {
+
+struct Plan {
+    int cycles = 3;
+    int readings = 1;         // per phase, on and off
+    double offBeamwidths = 3; // the off position's distance from the source
+    double beamwidthDeg = 1;  // the antenna's half-power beamwidth at the test frequency
+    double deadbandDeg = 0.2; // close enough to the position asked
+    double settleS = 2;       // after arriving, before reading
+    double moveTimeoutS = 120;
+};
+
+inline constexpr double kPollS = 0.2;              // asking the rotator where it points
+inline constexpr double kLowestSourceDeg = 1.0;    // the run stops when the source sets below
+inline constexpr double kOffInElevationAbove = 80; // azimuth offsets grow as 1/cos(el)
+
+// The half-power beamwidth, degrees: beam factor x wavelength / diameter.
+double BeamwidthDeg(double beamFactor, double frequencyMHz, double diameterM);
+
+// Where the off position lies for a cycle (0, 1, ...): k beamwidths from the source, in
+// azimuth scaled by 1/cos(el), sides alternating; in elevation near the zenith.
+struct OffPosition {
+    Pointed at;
+    const char* side = "";
+};
+OffPosition OffSource(const Pointed& source, int cycle, const Plan& plan);
+
+// Azimuth and elevation distance between two pointings, the azimuth across north.
+bool WithinDeadband(const Pointed& asked, const Pointed& at, double deadbandDeg);
+
+// What the run needs from the world: the clock, waiting, and whether to stop.
+class Environment {
+public:
+    virtual ~Environment() = default;
+    virtual double NowUtc() = 0; // seconds since 1970
+    // Waits, ending early when asked to stop: false then.
+    virtual bool Wait(double seconds) = 0;
+    virtual bool StopAsked() = 0;
+};
+
+// What a front end shows as the run goes.
+struct Observer {
+    std::function<void(const std::string&)> step;             // "Pointing at the source"
+    std::function<void(const Pointed&)> position;             // each answer to "p"
+    std::function<void(double value, bool onSource)> reading; // each reading, as read
+    std::function<void(const OnOffCycle&)> cycle;             // each cycle done
+};
+
+// Where the source stands at a UTC moment, or nothing when the sky cannot say.
+using SourceAt = std::function<std::optional<Pointed>(double utcSeconds)>;
+
+struct Outcome {
+    std::vector<OnOffCycle> cycles;
+    std::string error; // why the run ended early ("" when it ran whole or was stopped)
+    bool stopped = false;
+    bool Whole() const { return error.empty() && !stopped; }
+};
+
+// Runs the cycles; the antenna is stopped ("S") whenever the run ends early.
+Outcome RunOnOff(const Plan& plan, const SourceAt& sourceAt, rotator::Rotator& rotator,
+                 instrument::Session& analyser, const instrument::Commands& commands,
+                 Environment& environment, const Observer& observer);
+
+} // namespace qlr::hands_free
