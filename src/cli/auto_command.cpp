@@ -181,21 +181,24 @@ int RunAuto(const AutoOptions& o) {
     evaluated.evaluation.input.instrument = *idn;
     ReportGt(measured, evaluated.evaluation);
 
+    std::vector<std::string> gtArgs = GtArguments(rise);
+    gtArgs.insert(gtArgs.end(), {"--time", measured.time});
     if (o.gt.json) {
         nlohmann::ordered_json out;
         out["instrument"] = Utf8Text(*idn);
         out["unit"] = unit;
         out["beamwidth_deg"] = DoubleJson(plan.beamwidthDeg);
         out["cycles"] = nlohmann::ordered_json::parse(CyclesJson(outcome.cycles));
+        out["gt_args"] = gtArgs;
         out["result"] = GtJson(evaluated);
         std::cout << JsonText(out) << '\n';
         return kExitOk;
     }
     std::string args;
-    for (const std::string& arg : GtArguments(rise)) {
+    for (const std::string& arg : gtArgs) {
         args += (args.empty() ? "" : " ") + arg;
     }
-    std::cout << "For gt: " << args << " --time " << measured.time << '\n' << GtText(evaluated);
+    std::cout << "For gt: " << args << '\n' << GtText(evaluated);
     return kExitOk;
 }
 
