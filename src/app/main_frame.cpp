@@ -88,6 +88,7 @@ void CMainFrame::CreateMenus() {
     QMenu* tools = menuBar()->addMenu(QString::fromLatin1(shell::kMenuTools));
     m_measure = item(tools, shell::kMenuMeasure, shell::kPromptMeasure);
     m_measure->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_autoTest = item(tools, shell::kMenuAutoTest, shell::kPromptAutoTest);
     QMenu* help = menuBar()->addMenu(QString::fromLatin1(shell::kMenuHelp));
     m_about = item(help, shell::kMenuAbout, shell::kPromptAbout);
     m_viewNoaa = item(help, shell::kMenuViewNoaa, shell::kPromptViewNoaa);

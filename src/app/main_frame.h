@@ -37,6 +37,7 @@ public:
     QAction* m_viewNoaa = nullptr;
     QAction* m_details = nullptr;
     QAction* m_measure = nullptr;
+    QAction* m_autoTest = nullptr;
     QAction* m_spectrum = nullptr;
     QAction* m_reportChart = nullptr;
     QAction* m_reportFileChart = nullptr;

@@ -1,6 +1,7 @@
 #include "qlr_app.h"
 
 #include "about_dlg.h"
+#include "auto_test_dlg.h"
 #include "details_window.h"
 #include "form/qlr_view.h"
 #include "measure_dlg.h"
@@ -41,6 +42,7 @@ bool CQLRApp::InitInstance(const QStringList&) {
     connect(m_frame->m_save, &QAction::triggered, this, &CQLRApp::OnFileSave);
     connect(m_frame->m_details, &QAction::triggered, this, &CQLRApp::OnViewDetails);
     connect(m_frame->m_measure, &QAction::triggered, this, &CQLRApp::OnMeasureNoiseRise);
+    connect(m_frame->m_autoTest, &QAction::triggered, this, &CQLRApp::OnAutomaticTest);
     connect(m_frame->m_recentFlux, &QAction::triggered, this, &CQLRApp::OnViewRecentFlux);
     connect(m_frame->m_site, &QAction::triggered, this, &CQLRApp::OnEditSite);
     connect(m_frame->m_exportPdf, &QAction::triggered, this, &CQLRApp::OnExportPdf);
@@ -163,6 +165,14 @@ void CQLRApp::OnMeasureNoiseRise() {
     m_measureDlg = std::make_unique<CMeasureDlg>(m_services.messages, m_frame.get());
     connect(m_measureDlg.get(), &CMeasureDlg::used, m_view, &CQLRView::UseMeasuredNoiseRise);
     m_measureDlg->open();
+}
+
+void CQLRApp::OnAutomaticTest() {
+    m_autoTestDlg = std::make_unique<CAutoTestDlg>(
+        m_services.messages, [this](std::string& why) { return m_view->AutoTestSubjectNow(why); },
+        m_frame.get());
+    connect(m_autoTestDlg.get(), &CAutoTestDlg::used, m_view, &CQLRView::UseCycles);
+    m_autoTestDlg->open();
 }
 
 void CQLRApp::OnExportPdf() {

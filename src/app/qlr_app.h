@@ -18,6 +18,7 @@ namespace qlr {
 class Clock;
 class CDetailsWindow;
 class CMeasureDlg;
+class CAutoTestDlg;
 class CRecentFluxDlg;
 class CSiteDlg;
 class CQLRView;
@@ -47,6 +48,7 @@ public:
     void OnViewReportFileChart();
     // Opens the dialog that reads the noise rise from an instrument.
     void OnMeasureNoiseRise();
+    void OnAutomaticTest();
     // Opens NOAA's flux of recent days (solar radio data).
     void OnViewRecentFlux();
     // Edit > Site...: the station's place.
@@ -60,6 +62,7 @@ public:
     platform::SpectrumChart* SpectrumWindow() const { return m_spectrum.get(); }
     platform::ReportChart* ReportChart() const { return m_reportChart.get(); }
     CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
+    CAutoTestDlg* AutoTestDialog() const { return m_autoTestDlg.get(); }
     CRecentFluxDlg* RecentFluxDialog() const { return m_recentFluxDlg.get(); }
     CSiteDlg* SiteDialog() const { return m_siteDlg.get(); }
 
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     CQLRView* m_view = nullptr;
     std::unique_ptr<CMeasureDlg> m_measureDlg;
+    std::unique_ptr<CAutoTestDlg> m_autoTestDlg;
     std::unique_ptr<CRecentFluxDlg> m_recentFluxDlg;
     std::unique_ptr<CSiteDlg> m_siteDlg;
     // The recent days come from their own address (setting noaa/radio_data_url).

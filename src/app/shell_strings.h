@@ -24,6 +24,7 @@ inline constexpr char kMenuReportFileChart[] = "G/T chart of a report &file...";
 inline constexpr char kMenuRecentFlux[] = "Solar flux of &recent days";
 inline constexpr char kMenuTools[] = "&Tools";
 inline constexpr char kMenuMeasure[] = "&Measure noise rise...";
+inline constexpr char kMenuAutoTest[] = "&Automatic test...";
 inline constexpr char kMenuHelp[] = "&Help";
 inline constexpr char kMenuAbout[] = "&About the Quillary";
 inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
@@ -56,6 +57,9 @@ inline constexpr char kPromptFillFromSky[] =
 inline constexpr char kPromptMeasure[] =
     "Read the noise on cold sky and on the source from a spectrum analyser or power meter\n"
     "Measure";
+inline constexpr char kPromptAutoTest[] =
+    "Point the antenna through a rotator at the source and off it and read the analyser, cycle "
+    "after cycle\nAutomatic test";
 inline constexpr char kIndicatorCaps[] = "CAP";
 inline constexpr char kIndicatorNum[] = "NUM";
 inline constexpr char kIndicatorScroll[] = "SCRL";

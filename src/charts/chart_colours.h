@@ -29,6 +29,10 @@ inline const std::array<QColor, 3> kSources = {
     QColor(0x00, 0x9E, 0x73), // Cas A: bluish green
 };
 
+// A hands-free test's live power: the trace, and the periods on the source behind it.
+inline const QColor kPowerTrace(0x00, 0x72, 0xB2);   // blue
+inline const QColor kOnSource(0xE6, 0x9F, 0x00, 70); // orange, faint
+
 // How much of a colour an observatory not chosen keeps: faint, yet seen on a dark chart.
 inline constexpr int kFaintAlpha = 120;
 

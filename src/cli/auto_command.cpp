@@ -70,15 +70,6 @@ void Connect(system::TcpConnection& connection, const char* what, const std::str
     }
 }
 
-// Several rises as one, averaged in linear power.
-double MeanRiseDb(const std::vector<OnOffCycle>& cycles) {
-    double sum = 0.0;
-    for (const OnOffCycle& c : cycles) {
-        sum += std::pow(10.0, c.riseDb / 10);
-    }
-    return 10 * std::log10(sum / static_cast<double>(cycles.size()));
-}
-
 std::string CycleLine(int number, const OnOffCycle& c, const char* unit) {
     return FormatC("Cycle %d %s: source azimuth %.3f, elevation %.3f deg; on %.3f %s, off "
                    "%.3f %s (%s); rise %.4f dB",
@@ -162,13 +153,11 @@ int RunAuto(const AutoOptions& o) {
     }
 
     // The cycles' rises as one set of readings: the figure of their mean, type A from them.
-    std::vector<double> rises;
     double meanUtc = 0.0;
     for (const OnOffCycle& c : outcome.cycles) {
-        rises.push_back(c.riseDb);
         meanUtc += static_cast<double>(c.utc) / static_cast<double>(outcome.cycles.size());
     }
-    const MeasuredRise rise = RiseAsShown(MeanRiseDb(outcome.cycles), rises);
+    const MeasuredRise rise = RiseAsShown(outcome.MeanRiseDb(), outcome.Rises());
     GtOptions measured = o.gt;
     measured.delta = rise.deltaText;
     measured.deltaReadings.clear();

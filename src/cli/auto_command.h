@@ -1,10 +1,17 @@
 #pragma once
 
+#include "gt/c_format.h"
 #include "gt_command.h"
+#include "hands_free/on_off_run.h"
 
 #include <string>
 
 namespace qlr::cli {
+
+// A plan's default as the option shows it.
+inline std::string Shown(double value) {
+    return FormatC("%g", value);
+}
 
 // The options of "quillary-cli auto" as typed: the rotator, the analyser, the cycles, and
 // gt's options for the figure (its --delta measured here, its time the cycles').
@@ -15,11 +22,11 @@ struct AutoOptions {
     std::string setup;
     std::string query;
     std::string cycles;
-    std::string readings = "5";
-    std::string offBeamwidths = "3";
-    std::string deadbandDeg = "0.2";
-    std::string settleS = "2";
-    std::string moveTimeoutS = "120";
+    std::string readings = Shown(hands_free::Plan{}.readings);
+    std::string offBeamwidths = Shown(hands_free::Plan{}.offBeamwidths);
+    std::string deadbandDeg = Shown(hands_free::Plan{}.deadbandDeg);
+    std::string settleS = Shown(hands_free::Plan{}.settleS);
+    std::string moveTimeoutS = Shown(hands_free::Plan{}.moveTimeoutS);
     std::string timeoutMs = "5000";
     GtOptions gt;
 };

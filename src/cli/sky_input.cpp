@@ -91,13 +91,7 @@ SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32
 }
 
 std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source) {
-    const std::optional<sky::Sky> now =
-        sky::SkyAt({site.latitudeDeg, site.longitudeDeg, site.heightM}, utcSeconds);
-    if (!now) {
-        return std::nullopt;
-    }
-    const SkyFigures f = sky::FiguresForSource(*now, source);
-    return Pointed{f.azimuthDeg, f.elevationRefractedDeg};
+    return sky::PointingAt({site.latitudeDeg, site.longitudeDeg, site.heightM}, utcSeconds, source);
 }
 
 int RunSky(const SkyOptions& o) {

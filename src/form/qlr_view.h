@@ -9,6 +9,7 @@
 #include "gt/evaluation.h"
 #include "gt/sky_figures.h"
 #include "gt/test_setup.h"
+#include "hands_free/on_off_run.h"
 #include "platform/dialog.h"
 #include "platform/wzd_bitmap.h"
 #include "report/status_log.h"
@@ -104,6 +105,13 @@ public:
     // still holds that value.
     void UseMeasuredNoiseRise(float yDb, const std::vector<float>& readingsDb,
                               const QString& instrument);
+    // The same from a hands-free run, with its cycles for the record.
+    void UseCycles(float yDb, const std::vector<float>& readingsDb, const QString& instrument,
+                   const std::vector<OnOffCycle>& cycles);
+    // The form's test for a hands-free run (the fields read and checked): where its source
+    // stands from the station, and the antenna's beamwidth; nothing, with the reason, when
+    // there is no station ("" when a field's own message was shown).
+    std::optional<hands_free::Subject> AutoTestSubjectNow(std::string& why);
 
     // State, under the names the rest of the program uses.
     TestSetup m_test;
@@ -166,9 +174,10 @@ private:
     QListWidget* m_antennaList = nullptr;
     std::optional<Evaluation> m_evaluation;
     std::string m_refusal; // why the last Calculate was refused; empty after a success
-    std::vector<float> m_measuredReadings; // per-pair noise rises from the instrument, dB
-    float m_measuredDelta = 0.0f;          // the delta they belong to, as the field holds it
-    std::string m_measuredInstrument;      // the instrument's *IDN? answer
+    std::vector<float> m_measuredReadings;    // per-pair noise rises from the instrument, dB
+    float m_measuredDelta = 0.0f;             // the delta they belong to, as the field holds it
+    std::string m_measuredInstrument;         // the instrument's *IDN? answer
+    std::vector<OnOffCycle> m_measuredCycles; // a hands-free run's, for the record
     std::optional<SolarSegment> m_lastSolarSegment;
     // What "Fill from the sky" last put in the fields: values typed afterwards are the
     // user's own.

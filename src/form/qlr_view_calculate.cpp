@@ -59,6 +59,7 @@ void CQLRView::OnCalculateGt() {
     if (!m_measuredReadings.empty() && m_test.m_noiseDelta == m_measuredDelta) {
         input.uncertaintyDeltasDb = m_measuredReadings;
         input.instrument = m_measuredInstrument;
+        input.cycles = m_measuredCycles;
     }
     CalculateOutcome outcome = RunCalculate(std::move(input), m_calc);
     if (outcome.lowElevationWarning) {
@@ -102,8 +103,15 @@ void CQLRView::UseMeasuredNoiseRise(float yDb, const std::vector<float>& reading
     m_measuredDelta = m_test.m_noiseDelta;
     m_measuredReadings = readingsDb;
     m_measuredInstrument = instrument.toStdString();
+    m_measuredCycles.clear();
     PostStatus("Noise rise measured: " + shown + " dB from " + std::to_string(readingsDb.size()) +
                " readings (" + instrument.toStdString() + ") ");
+}
+
+void CQLRView::UseCycles(float yDb, const std::vector<float>& readingsDb, const QString& instrument,
+                         const std::vector<OnOffCycle>& cycles) {
+    UseMeasuredNoiseRise(yDb, readingsDb, instrument);
+    m_measuredCycles = cycles;
 }
 
 std::string CQLRView::CalculationDetails() const {

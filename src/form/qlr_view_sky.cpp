@@ -41,6 +41,30 @@ std::optional<SkyFigures> CQLRView::SkyNow() const {
     return sky::FiguresForSource(*now, m_test.m_source);
 }
 
+std::optional<hands_free::Subject> CQLRView::AutoTestSubjectNow(std::string& why) {
+    why.clear();
+    if (!UpdateData(true)) {
+        return std::nullopt; // the field's own message was shown
+    }
+    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    if (!site) {
+        why = msg::kNoSite;
+        return std::nullopt;
+    }
+    if (m_test.m_antennaSize <= 0 || m_test.m_frequency <= 0) {
+        why = "The antenna's size and the test frequency give its beamwidth: both must be above "
+              "0";
+        return std::nullopt;
+    }
+    const float beamFactor = m_test.m_antennaType == kAntennaPrimeFocus ? m_test.m_beamFactorPrime
+                                                                        : m_test.m_beamFactorCass;
+    const sky::Site station{site->latitudeDeg, site->longitudeDeg, site->heightM};
+    const std::int32_t source = m_test.m_source;
+    return hands_free::Subject{
+        [station, source](double utc) { return sky::PointingAt(station, utc, source); },
+        hands_free::BeamwidthDeg(beamFactor, m_test.m_frequency, m_test.m_antennaSize)};
+}
+
 void CQLRView::OnFillFromSky() {
     UpdateData(true);
     const std::optional<SkyFigures> sky = SkyNow();

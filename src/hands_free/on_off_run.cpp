@@ -174,6 +174,22 @@ bool WithinDeadband(const Pointed& asked, const Pointed& at, double deadbandDeg)
     return az <= deadbandDeg && std::fabs(asked.elevationDeg - at.elevationDeg) <= deadbandDeg;
 }
 
+std::vector<double> Outcome::Rises() const {
+    std::vector<double> rises;
+    for (const OnOffCycle& c : cycles) {
+        rises.push_back(c.riseDb);
+    }
+    return rises;
+}
+
+double Outcome::MeanRiseDb() const {
+    double sum = 0.0;
+    for (const OnOffCycle& c : cycles) {
+        sum += std::pow(10.0, c.riseDb / 10);
+    }
+    return 10 * std::log10(sum / static_cast<double>(cycles.size()));
+}
+
 Outcome RunOnOff(const Plan& plan, const SourceAt& sourceAt, rotator::Rotator& rotator,
                  instrument::Session& analyser, const instrument::Commands& commands,
                  Environment& environment, const Observer& observer) {

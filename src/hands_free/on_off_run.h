@@ -18,7 +18,7 @@ namespace qlr::hands_free {
 
 struct Plan {
     int cycles = 3;
-    int readings = 1;         // per phase, on and off
+    int readings = 5;         // per phase, on and off
     double offBeamwidths = 3; // the off position's distance from the source
     double beamwidthDeg = 1;  // the antenna's half-power beamwidth at the test frequency
     double deadbandDeg = 0.2; // close enough to the position asked
@@ -65,11 +65,20 @@ struct Observer {
 // Where the source stands at a UTC moment, or nothing when the sky cannot say.
 using SourceAt = std::function<std::optional<Pointed>(double utcSeconds)>;
 
+// What a front end's test is about: where its source stands, and the antenna's beamwidth.
+struct Subject {
+    SourceAt sourceAt;
+    double beamwidthDeg = 1;
+};
+
 struct Outcome {
     std::vector<OnOffCycle> cycles;
     std::string error; // why the run ended early ("" when it ran whole or was stopped)
     bool stopped = false;
     bool Whole() const { return error.empty() && !stopped; }
+    std::vector<double> Rises() const;
+    // The cycles' rises as one: their mean in linear power (at least one cycle).
+    double MeanRiseDb() const;
 };
 
 // Runs the cycles; the antenna is stopped ("S") whenever the run ends early.

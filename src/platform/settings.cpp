@@ -146,4 +146,20 @@ void SetInstrument(const InstrumentSettings& i) {
     settings.setValue(QString::fromLatin1(kInstrumentPresetKey), i.preset);
 }
 
+RotatorSettings Rotator() {
+    const QSettings settings;
+    RotatorSettings r;
+    r.host = settings.value(QString::fromLatin1(kRotatorHostKey)).toString();
+    bool ok = false;
+    const int port = settings.value(QString::fromLatin1(kRotatorPortKey)).toInt(&ok);
+    r.port = ok && port >= 1 && port <= 65535 ? port : r.port;
+    return r;
+}
+
+void SetRotator(const RotatorSettings& r) {
+    QSettings settings;
+    settings.setValue(QString::fromLatin1(kRotatorHostKey), r.host);
+    settings.setValue(QString::fromLatin1(kRotatorPortKey), r.port);
+}
+
 } // namespace qlr::platform::settings

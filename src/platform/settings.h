@@ -5,6 +5,8 @@
 
 #include "gt/gas_judgement.h"
 #include "gt/judgement.h"
+#include "instrument/scpi_session.h"
+#include "rotator/rotator.h"
 
 #include <QString>
 #include <QVariant>
@@ -48,15 +50,25 @@ inline constexpr char kInstrumentQueryKey[] = "instrument/query";   // custom re
 
 struct InstrumentSettings {
     QString host;
-    int port = 5025;
-    int timeoutMs = 5000;
-    int readings = 10;
+    int port = instrument::kDefaultPort;
+    int timeoutMs = instrument::kDefaultTimeoutMs;
+    int readings = instrument::kDefaultReadings;
     QString preset = QStringLiteral("keysight-noise-marker");
     QString setup;
     QString query;
 };
 InstrumentSettings Instrument();
 void SetInstrument(const InstrumentSettings& instrument);
+
+// The rotator controller of hands-free tests (Tools > Automatic test...): rotctld's port.
+inline constexpr char kRotatorHostKey[] = "rotator/host";
+inline constexpr char kRotatorPortKey[] = "rotator/port";
+struct RotatorSettings {
+    QString host;
+    int port = rotator::kDefaultPort;
+};
+RotatorSettings Rotator();
+void SetRotator(const RotatorSettings& rotator);
 
 // The station's place, for the sky (Edit > Site...).
 inline constexpr char kSiteNameKey[] = "site/name";

@@ -152,6 +152,15 @@ Position Topocentric(const Observer& o, const Vec3& terrestrial, bool atInfinity
 
 } // namespace
 
+std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source) {
+    const std::optional<Sky> sky = SkyAt(site, utcSeconds);
+    if (!sky) {
+        return std::nullopt;
+    }
+    const SkyFigures f = FiguresForSource(*sky, source);
+    return Pointed{f.azimuthDeg, f.elevationRefractedDeg};
+}
+
 SkyFigures FiguresForSource(const Sky& sky, std::int32_t source) {
     const Body body = source == kSourceMoon    ? Body::kMoon
                       : source == kSourceCassA ? Body::kCassA

@@ -5,6 +5,7 @@
 // illuminated fraction, distance and angular size, and the Sun's separations. Built on
 // ERFA (the IAU's SOFA routines); UT1 is taken as UTC (under 0.9 s).
 
+#include "gt/on_off_cycle.h"
 #include "gt/sky_figures.h"
 
 #include <array>
@@ -46,6 +47,10 @@ struct Sky {
 // The sky of a test of a source (MeasurementSource): its place, the Moon's figures, the
 // Sun's separation from it.
 SkyFigures FiguresForSource(const Sky& sky, std::int32_t source);
+
+// Where an antenna points at the source (MeasurementSource) for the site at a UTC moment:
+// its azimuth and its elevation with radio refraction; nothing outside the sky's reach.
+std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source);
 
 // nullopt when the moment is outside the leap-second table's reach (before 1960). The
 // ephemerides and precession-nutation are kept per UTC minute and interpolated within it

@@ -1,6 +1,7 @@
 // Edit > Site... and Fill from the sky: the station's place kept when it is one, and the
 // elevation and the Moon's fraction filled for the checked source at the clock's time.
 
+#include "app/auto_test_dlg.h"
 #include "app/main_frame.h"
 #include "app/measure_dlg.h"
 #include "app/qlr_app.h"
@@ -104,9 +105,10 @@ TEST_F(SiteSkyTest, EveryWindowGivesEachLetterOneCommand) {
     app->OnEditSite();
     app->OnMeasureNoiseRise();
     app->OnViewRecentFlux();
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{static_cast<QWidget*>(app->MainFrame()), app->SiteDialog(),
-                                         app->MeasureDialog(), app->RecentFluxDialog()}) {
+    app->OnAutomaticTest();
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             static_cast<QWidget*>(app->MainFrame()), app->SiteDialog(), app->MeasureDialog(),
+             app->RecentFluxDialog(), static_cast<QWidget*>(app->AutoTestDialog())}) {
         ASSERT_NE(window, nullptr);
         ExpectOneCommandPerLetter(window);
     }

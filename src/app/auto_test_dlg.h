@@ -1,0 +1,113 @@
+#pragma once
+
+// "Automatic test": the program points the antenna through a rotator controller (rotctld)
+// at the source and off it and reads the analyser, cycle after cycle, with a live plot of
+// power against time; Use hands the cycles' rise to the form, as the Measure dialog does.
+// The rotator and the analyser are talked to on a worker thread: the window never waits.
+
+#include "gt/on_off_cycle.h"
+#include "hands_free/on_off_run.h"
+
+#include <QDialog>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QSpinBox;
+
+namespace qlr {
+
+class PowerPlot;
+
+namespace platform {
+class MessageBoxService;
+} // namespace platform
+
+inline constexpr char kAutoTestTitle[] = "Automatic test";
+
+// The form's test as the run needs it, or nothing with the reason (no site set, ...; "" when
+// the form said it already).
+using AutoTestSubjectOfForm = std::function<std::optional<hands_free::Subject>(std::string& why)>;
+
+class CAutoTestDlg : public QDialog {
+    Q_OBJECT
+public:
+    CAutoTestDlg(platform::MessageBoxService& messages, AutoTestSubjectOfForm subject,
+                 QWidget* parent = nullptr);
+    ~CAutoTestDlg() override;
+
+    QLineEdit* RotatorHost() const { return m_rotatorHost; }
+    QSpinBox* RotatorPort() const { return m_rotatorPort; }
+    QLineEdit* Host() const { return m_host; }
+    QSpinBox* Port() const { return m_port; }
+    QSpinBox* Cycles() const { return m_cycles; }
+    QSpinBox* Readings() const { return m_readings; }
+    QDoubleSpinBox* Offset() const { return m_offset; }
+    QDoubleSpinBox* Deadband() const { return m_deadband; }
+    QDoubleSpinBox* Settle() const { return m_settle; }
+    QPushButton* StartButton() const { return m_start; }
+    QPushButton* CancelButton() const { return m_cancel; }
+    QPushButton* UseButton() const { return m_use; }
+    QLabel* Step() const { return m_step; }
+    QLabel* Position() const { return m_position; }
+    QLabel* Result() const { return m_result; }
+    QListWidget* List() const { return m_list; }
+    PowerPlot* Plot() const { return m_plot; }
+    bool Busy() const { return m_busy; }
+
+signals:
+    // The cycles' rise as the form takes a measured one, with the cycles themselves.
+    void used(float yDb, const std::vector<float>& readingsDb, const QString& instrument,
+              const std::vector<OnOffCycle>& cycles);
+
+private:
+    class Surroundings;
+    void OnStart();
+    void OnUse();
+    void SetBusy(bool busy);
+    void Finished(const hands_free::Outcome& outcome, const std::string& identity);
+    static void SetStatus(QLabel* label, const QString& text);
+
+    platform::MessageBoxService& m_messages;
+    AutoTestSubjectOfForm m_subject;
+    QLineEdit* m_rotatorHost = nullptr;
+    QSpinBox* m_rotatorPort = nullptr;
+    QLineEdit* m_host = nullptr;
+    QSpinBox* m_port = nullptr;
+    QComboBox* m_preset = nullptr;
+    QSpinBox* m_cycles = nullptr;
+    QSpinBox* m_readings = nullptr;
+    QDoubleSpinBox* m_offset = nullptr;
+    QDoubleSpinBox* m_deadband = nullptr;
+    QDoubleSpinBox* m_settle = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_use = nullptr;
+    QLabel* m_step = nullptr;
+    QLabel* m_position = nullptr;
+    QProgressBar* m_progress = nullptr;
+    PowerPlot* m_plot = nullptr;
+    QListWidget* m_list = nullptr;
+    QLabel* m_result = nullptr;
+    bool m_busy = false;
+
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+    std::atomic<bool> m_stop{false};    // Cancel: the run ends at its next step, "S" sent
+    std::atomic<bool> m_abandon{false}; // the window closes: every wait ends at once
+    std::chrono::steady_clock::time_point m_began;
+    hands_free::Outcome m_outcome;
+    std::string m_instrument;
+};
+
+} // namespace qlr
