@@ -2,6 +2,7 @@
 
 #include "gt/c_format.h"
 #include "gt/measured_rise.h"
+#include "peer_fields.h"
 #include "platform/late_modules.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -72,26 +73,11 @@ CAutoTestDlg::CAutoTestDlg(platform::MessageBoxService& messages, AutoTestSubjec
     const platform::settings::InstrumentSettings analyser = platform::settings::Instrument();
     const hands_free::Plan plan;
 
-    m_rotatorHost = new QLineEdit(rotator.host, this);
-    m_rotatorHost->setAccessibleName(QStringLiteral("Rotator host"));
-    m_rotatorPort = new QSpinBox(this);
-    m_rotatorPort->setRange(1, 65535);
-    m_rotatorPort->setValue(rotator.port);
-    m_rotatorPort->setAccessibleName(QStringLiteral("Rotator port"));
-    m_host = new QLineEdit(analyser.host, this);
-    m_host->setAccessibleName(QStringLiteral("Instrument host"));
-    m_port = new QSpinBox(this);
-    m_port->setRange(1, 65535);
-    m_port->setValue(analyser.port);
-    m_port->setAccessibleName(QStringLiteral("Instrument port"));
-    m_preset = new QComboBox(this);
-    for (const char* name : instrument::kPresetNames) {
-        m_preset->addItem(QString::fromLatin1(name));
-    }
-    m_preset->setCurrentIndex(
-        static_cast<int>(instrument::PresetFromName(analyser.preset.toStdString())
-                             .value_or(instrument::Preset::kKeysightNoiseMarker)));
-    m_preset->setAccessibleName(QStringLiteral("Preset"));
+    m_rotatorHost = HostField(rotator.host, "Rotator host", this);
+    m_rotatorPort = PortField(rotator.port, "Rotator port", this);
+    m_host = HostField(analyser.host, "Instrument host", this);
+    m_port = PortField(analyser.port, "Instrument port", this);
+    m_preset = PresetField(analyser.preset, this);
     m_cycles = new QSpinBox(this);
     m_cycles->setRange(1, 1000);
     m_cycles->setValue(plan.cycles);
@@ -212,17 +198,13 @@ void CAutoTestDlg::OnStart() {
         }
         return;
     }
-    platform::settings::InstrumentSettings analyser = platform::settings::Instrument();
-    const auto preset = instrument::PresetFromName(m_preset->currentText().toStdString())
-                            .value_or(instrument::Preset::kKeysightNoiseMarker);
-    if (preset == instrument::Preset::kCustom && analyser.query.isEmpty()) {
-        m_messages.Show(std::string("The custom preset needs its reading query: set ") +
-                            platform::settings::kInstrumentQueryKey,
-                        platform::MbButtons::Ok);
+    const std::optional<instrument::Commands> chosen = CommandsOfPreset(m_preset, why);
+    if (!chosen) {
+        m_messages.Show(why, platform::MbButtons::Ok);
         return;
     }
-    const instrument::Commands commands =
-        instrument::CommandsFor(preset, analyser.setup.toStdString(), analyser.query.toStdString());
+    const instrument::Commands commands = *chosen;
+    platform::settings::InstrumentSettings analyser = platform::settings::Instrument();
     platform::settings::SetRotator({rotatorHost, m_rotatorPort->value()});
     analyser.host = host;
     analyser.port = m_port->value();

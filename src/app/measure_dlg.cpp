@@ -2,6 +2,7 @@
 
 #include "gt/c_format.h"
 #include "gt/measured_rise.h"
+#include "peer_fields.h"
 #include "platform/late_modules.h"
 #include "platform/message_box.h"
 #include "platform/settings.h"
@@ -35,21 +36,9 @@ CMeasureDlg::CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent)
     setAccessibleName(QString::fromLatin1(kMeasureTitle));
     const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
 
-    m_host = new QLineEdit(saved.host, this);
-    m_host->setAccessibleName(QStringLiteral("Instrument host"));
-    m_port = new QSpinBox(this);
-    m_port->setRange(1, 65535);
-    m_port->setValue(saved.port);
-    m_port->setAccessibleName(QStringLiteral("Instrument port"));
-    m_preset = new QComboBox(this);
-    for (const char* name : instrument::kPresetNames) {
-        m_preset->addItem(QString::fromLatin1(name));
-    }
-    // A name of an earlier version reads as the preset it stands for.
-    m_preset->setCurrentIndex(
-        static_cast<int>(instrument::PresetFromName(saved.preset.toStdString())
-                             .value_or(instrument::Preset::kKeysightNoiseMarker)));
-    m_preset->setAccessibleName(QStringLiteral("Preset"));
+    m_host = HostField(saved.host, "Instrument host", this);
+    m_port = PortField(saved.port, "Instrument port", this);
+    m_preset = PresetField(saved.preset, this);
     m_readings = new QSpinBox(this);
     m_readings->setRange(1, 10000);
     m_readings->setValue(saved.readings);
@@ -182,17 +171,14 @@ void CMeasureDlg::OnConnect() {
         m_messages.Show("Please Enter the Instrument's Host", platform::MbButtons::Ok);
         return;
     }
-    const auto preset = instrument::PresetFromName(m_preset->currentText().toStdString())
-                            .value_or(instrument::Preset::kKeysightNoiseMarker);
-    const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
-    if (preset == instrument::Preset::kCustom && saved.query.isEmpty()) {
-        m_messages.Show(std::string("The custom preset needs its reading query: set ") +
-                            platform::settings::kInstrumentQueryKey,
-                        platform::MbButtons::Ok);
+    std::string why;
+    const std::optional<instrument::Commands> commands = CommandsOfPreset(m_preset, why);
+    if (!commands) {
+        m_messages.Show(why, platform::MbButtons::Ok);
         return;
     }
-    m_commands =
-        instrument::CommandsFor(preset, saved.setup.toStdString(), saved.query.toStdString());
+    m_commands = *commands;
+    const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
     m_instrument.clear();
     m_cold.clear();
     m_hot.clear();

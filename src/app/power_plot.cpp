@@ -3,7 +3,6 @@
 #include "charts/chart_colours.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -58,23 +57,30 @@ void PowerPlot::paintEvent(QPaintEvent*) {
     const auto y = [&](double v) {
         return area.bottom() - area.height() * (v - bottomValue) / (topValue - bottomValue);
     };
-    // The periods on the source, from each run of readings there to the next reading.
+    // Each period on the source, from its first reading to its last; the antenna moves
+    // between periods, when nothing is read: only readings of one period are joined.
+    std::size_t from = 0;
     for (std::size_t i = 0; i < points_.size(); ++i) {
-        if (points_[i].onSource) {
-            const double to = i + 1 < points_.size() ? points_[i + 1].seconds : points_[i].seconds;
-            painter.fillRect(
-                QRectF(QPointF(x(points_[i].seconds), area.top()),
-                       QPointF(std::max(x(to), x(points_[i].seconds) + 2), area.bottom())),
-                charts::colours::kOnSource);
+        const bool ends = i + 1 == points_.size() || points_[i + 1].onSource != points_[i].onSource;
+        if (!ends) {
+            continue;
         }
+        const double x0 = x(points_[from].seconds);
+        const double x1 = std::max(x(points_[i].seconds), x0 + 1);
+        if (points_[i].onSource) {
+            painter.fillRect(QRectF(QPointF(x0 - 4, area.top()), QPointF(x1 + 4, area.bottom())),
+                             charts::colours::kOnSource);
+        }
+        painter.setPen(QPen(charts::colours::kPowerTrace, 2));
+        for (std::size_t j = from; j <= i; ++j) {
+            const QPointF at(x(points_[j].seconds), y(points_[j].value));
+            if (j > from) {
+                painter.drawLine(QPointF(x(points_[j - 1].seconds), y(points_[j - 1].value)), at);
+            }
+            painter.drawEllipse(at, 2.5, 2.5);
+        }
+        from = i + 1;
     }
-    QPainterPath trace;
-    trace.moveTo(x(points_[0].seconds), y(points_[0].value));
-    for (const Point& p : points_) {
-        trace.lineTo(x(p.seconds), y(p.value));
-    }
-    painter.setPen(QPen(charts::colours::kPowerTrace, 2));
-    painter.drawPath(trace);
     painter.setPen(palette().text().color());
     painter.drawText(QRectF(0, area.top(), left - 4, metrics.height()), Qt::AlignRight,
                      QString::number(topValue, 'f', 1));

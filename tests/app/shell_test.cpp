@@ -78,7 +78,8 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
                            "G/T chart of the open &report", "G/T chart of a report &file...",
                            "Solar flux of &recent days"}));
     EXPECT_EQ(menus[3]->text(), "&Tools");
-    EXPECT_EQ(Items(menus[3]->menu()), QStringList{"&Measure noise rise..."});
+    EXPECT_EQ(Items(menus[3]->menu()),
+              QStringList({"&Measure noise rise...", "&Automatic test..."}));
     EXPECT_EQ(menus[4]->text(), "&Help");
     EXPECT_EQ(Items(menus[4]->menu()),
               (QStringList{"&About the Quillary", "View the NOAA data file"}));
