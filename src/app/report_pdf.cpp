@@ -1,6 +1,7 @@
 #include "report_pdf.h"
 
 #include "report_pdf_chart.h"
+#include "report_pdf_pages.h"
 #include "report_pdf_results.h"
 #include "report_pdf_text.h"
 
@@ -24,9 +25,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QTextDocument>
 #include <QUrl>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -43,10 +44,11 @@ using pdf::TestTime;
 // A record line longer than this is not one the program wrote: passed over, said.
 constexpr qint64 kMaxRecordLineBytes = qint64{1} << 20;
 
-// The records of the report's entries by entry index; unreadable counts the lines passed
-// over for their length. Memory stays within one line's bound whatever the file holds.
-std::map<int, QJsonObject> ReadRecords(const QString& reportPath, int& unreadable) {
-    std::map<int, QJsonObject> records;
+// The records of the report's entries by entry index, as written (each is read when its
+// test is: a campaign's records are never all held parsed); unreadable counts the lines
+// passed over for their length. Memory stays within one line's bound whatever a line holds.
+std::map<int, QByteArray> ReadRecords(const QString& reportPath, int& unreadable) {
+    std::map<int, QByteArray> records;
     unreadable = 0;
     QFile file(reportPath + QStringLiteral(".jsonl"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -61,12 +63,58 @@ std::map<int, QJsonObject> ReadRecords(const QString& reportPath, int& unreadabl
             }
             continue;
         }
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        if (o.value(QStringLiteral("kind")).toString() == QStringLiteral("test")) {
-            records[o.value(QStringLiteral("entry")).toInt()] = o;
+        // The entry's index without parsing the whole line: the record's writer puts
+        // "kind" first and "entry" among the first members.
+        if (!line.startsWith(R"({"kind":"test")")) {
+            continue;
+        }
+        const qsizetype at = line.indexOf(R"("entry":)");
+        if (at > 0) {
+            qsizetype end = at + 8;
+            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) {
+                ++end;
+            }
+            records[line.mid(at + 8, end - at - 8).toInt()] = line;
         }
     }
     return records;
+}
+
+// Where a solar test's flux came from.
+QString FluxUsed(const PdfRow& r) {
+    QString item = QStringLiteral("Test %1, %2, %3 MHz: ")
+                       .arg(QString::number(r.entry.index), TestTime(r))
+                       .arg(r.entry.frequencyMHz);
+    if (!r.record) {
+        return item + QString::fromLatin1(kNoRecord);
+    }
+    const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
+    const QJsonArray values = in.value(QStringLiteral("flux_sfu")).toArray();
+    QStringList pairs;
+    for (int i = 0; i < values.size() && i < kFluxCount; ++i) {
+        if (values[i].toInt() > 0) {
+            pairs << QStringLiteral("%1 sfu at %2 MHz")
+                         .arg(values[i].toInt())
+                         .arg(kFluxFrequenciesMHz[static_cast<std::size_t>(i)]);
+        }
+    }
+    item += pairs.join(QStringLiteral(", "));
+    const QJsonValue source = r.record->value(QStringLiteral("flux_source"));
+    if (source.isObject()) {
+        const QJsonObject s = source.toObject();
+        item += QStringLiteral("; NOAA %1 issued %2, station %3")
+                    .arg(s.value(QStringLiteral("product")).toString(),
+                         s.value(QStringLiteral("issued")).toString(),
+                         s.value(QStringLiteral("station")).toString());
+        if (s.value(QStringLiteral("day")).isString()) {
+            item += QStringLiteral(", day %1, observed %2")
+                        .arg(s.value(QStringLiteral("day")).toString(),
+                             s.value(QStringLiteral("observed_utc")).toString());
+        }
+    } else {
+        item += QStringLiteral("; typed by the engineer");
+    }
+    return item + QStringLiteral(" (data provided by NOAA)");
 }
 
 } // namespace
@@ -86,48 +134,51 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
             return false;
         }
     }
-    std::vector<PdfRow> rows;
+    std::vector<ReportEntry> entries;
     std::string reason;
-    int starts = 0;
     const std::optional<int> skipped = ReadReportFile(
-        platform::PathOf(reportPath),
-        [&](ReportEntry&& e) {
-            rows.push_back({std::move(e), std::nullopt});
-        },
+        platform::PathOf(reportPath), [&](ReportEntry&& e) { entries.push_back(std::move(e)); },
         &reason);
     if (!skipped) {
         *error =
             QStringLiteral("cannot read %1: %2").arg(reportPath, QString::fromStdString(reason));
         return false;
     }
-    starts = CountReportEntries(platform::PathOf(reportPath));
+    const int starts = CountReportEntries(platform::PathOf(reportPath));
     if (starts == 0) {
         *error = QStringLiteral("%1 has no test entries: nothing to export").arg(reportPath);
         return false;
     }
     int unreadable = 0;
-    const std::map<int, QJsonObject> records = ReadRecords(reportPath, unreadable);
-    for (PdfRow& r : rows) {
-        const auto found = records.find(r.entry.index);
-        if (found != records.end() &&
-            found->second.value(QStringLiteral("utc")).toString().toStdString() == r.entry.utc) {
-            r.record = found->second;
-        }
-    }
+    std::map<int, QByteArray> records = ReadRecords(reportPath, unreadable);
     const QString name = QFileInfo(reportPath).fileName();
 
-    // Title block.
+    // One pass over the tests, each record parsed, used and let go: the results, the
+    // items and where they were tested (the sites their records name, never this
+    // machine's), the flux used.
+    Results results;
     std::set<std::string> antennas;
-    for (const PdfRow& r : rows) {
-        antennas.insert(r.entry.antennaId);
-    }
-    QStringList antennaList;
-    for (const std::string& a : antennas) {
-        antennaList << Html(a);
-    }
-    // Where the tests were made: the sites their records name (never this machine's).
     QStringList locations;
-    for (const PdfRow& r : rows) {
+    QString firstTest = QStringLiteral("-");
+    QString lastTest = QStringLiteral("-");
+    pdf::ListPart flux{QStringLiteral("Solar flux used"), {}};
+    std::set<int> read;
+    for (const ReportEntry& entry : entries) {
+        PdfRow r{entry, std::nullopt};
+        const auto found = records.find(entry.index);
+        if (found != records.end()) {
+            QJsonObject o = QJsonDocument::fromJson(found->second).object();
+            if (o.value(QStringLiteral("utc")).toString().toStdString() == entry.utc) {
+                r.record = std::move(o);
+            }
+            records.erase(found);
+        }
+        read.insert(entry.index);
+        antennas.insert(entry.antennaId);
+        lastTest = TestTime(r);
+        if (read.size() == 1) {
+            firstTest = lastTest;
+        }
         const QJsonValue site = r.record ? r.record->value(QStringLiteral("site")) : QJsonValue();
         if (site.isObject()) {
             const QJsonObject s = site.toObject();
@@ -141,6 +192,14 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                 locations << place;
             }
         }
+        results.Add(r);
+        if (entry.source == kSourceSolar) {
+            flux.items << FluxUsed(r);
+        }
+    }
+    QStringList antennaList;
+    for (const std::string& a : antennas) {
+        antennaList << Html(a);
     }
     const auto setting = [](const char* key) {
         const QString value = platform::settings::ReportSetting(key);
@@ -162,10 +221,8 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                                           ? QStringLiteral("not recorded with the tests")
                                           : locations.join(QStringLiteral("; ")));
     field(QStringLiteral("Items tested"), antennaList.join(QStringLiteral(", ")));
-    field(QStringLiteral("First test (UTC)"),
-          rows.empty() ? QStringLiteral("-") : TestTime(rows.front()));
-    field(QStringLiteral("Last test (UTC)"),
-          rows.empty() ? QStringLiteral("-") : TestTime(rows.back()));
+    field(QStringLiteral("First test (UTC)"), Html(firstTest));
+    field(QStringLiteral("Last test (UTC)"), Html(lastTest));
     field(QStringLiteral("Program"), QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     html += QStringLiteral("</table><p>The results relate only to the items tested.</p>");
 
@@ -182,86 +239,54 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
         "type B terms are known).</p>");
 
-    // Results, the decision rule and each test's budget; the deviations and the entries
-    // read are gathered on the way.
-    QString deviations;
-    std::set<int> read;
-    html += ResultsHtml(rows, deviations, read) + QString::fromLatin1(pdf::kNewSection);
-    if (!deviations.isEmpty()) {
-        html += pdf::ListInSections(QStringLiteral("Deviations (warnings)"), deviations);
+    pdf::Document document;
+    document.name = name;
+    document.parts.push_back(pdf::HtmlPart{html});
+    // Results, the decision rule and each test's budget, the deviations.
+    ResultsParts& parts = results.Parts();
+    document.parts.push_back(std::move(parts.table));
+    if (!parts.budgets.items.isEmpty()) {
+        document.parts.push_back(std::move(parts.budgets));
     }
+    if (!parts.deviations.isEmpty()) {
+        document.parts.push_back(
+            pdf::ListPart{QStringLiteral("Deviations (warnings)"), std::move(parts.deviations)});
+    }
+    pdf::ListPart notRead{QStringLiteral("Not read"), {}};
     if (unreadable > 0) {
-        html += QStringLiteral("<p>The record holds %1 line(s) longer than 1 MiB: not read.</p>")
-                    .arg(unreadable);
+        notRead.items << QStringLiteral("The record holds %1 line(s) longer than 1 MiB: not read.")
+                             .arg(unreadable);
     }
     for (int i = 1; i <= starts; ++i) {
         if (!read.count(i)) {
-            html += QStringLiteral("<p>Entry %1: not read (the report's text of this test was "
-                                   "changed by hand).</p>")
-                        .arg(i);
+            notRead.items << QStringLiteral("Entry %1: not read (the report's text of this test "
+                                            "was changed by hand).")
+                                 .arg(i);
         }
+    }
+    if (!notRead.items.isEmpty()) {
+        document.parts.push_back(std::move(notRead));
+    }
+    if (!flux.items.isEmpty()) {
+        document.parts.push_back(std::move(flux));
     }
 
-    // The flux used, where it came from.
-    QString flux;
-    for (const PdfRow& r : rows) {
-        if (r.entry.source != kSourceSolar) {
-            continue;
-        }
-        flux += QStringLiteral("<li>Test %1, %2, %3 MHz: ")
-                    .arg(QString::number(r.entry.index), TestTime(r))
-                    .arg(r.entry.frequencyMHz);
-        if (!r.record) {
-            flux += QString::fromLatin1(kNoRecord) + QStringLiteral("</li>");
-            continue;
-        }
-        const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
-        const QJsonArray values = in.value(QStringLiteral("flux_sfu")).toArray();
-        QStringList pairs;
-        const int mhz[] = {1415, 2695, 2800, 4995, 8800, 15400};
-        for (int i = 0; i < values.size() && i < 6; ++i) {
-            if (values[i].toInt() > 0) {
-                pairs << QStringLiteral("%1 sfu at %2 MHz").arg(values[i].toInt()).arg(mhz[i]);
-            }
-        }
-        flux += pairs.join(QStringLiteral(", "));
-        const QJsonValue source = r.record->value(QStringLiteral("flux_source"));
-        if (source.isObject()) {
-            const QJsonObject s = source.toObject();
-            flux += QStringLiteral("; NOAA %1 issued %2, station %3")
-                        .arg(Html(s.value(QStringLiteral("product")).toString()),
-                             Html(s.value(QStringLiteral("issued")).toString()),
-                             Html(s.value(QStringLiteral("station")).toString()));
-            if (s.value(QStringLiteral("day")).isString()) {
-                flux += QStringLiteral(", day %1, observed %2")
-                            .arg(Html(s.value(QStringLiteral("day")).toString()),
-                                 Html(s.value(QStringLiteral("observed_utc")).toString()));
-            }
-        } else {
-            flux += QStringLiteral("; typed by the engineer");
-        }
-        flux += QStringLiteral(" (data provided by NOAA)</li>");
-    }
-    if (!flux.isEmpty()) {
-        html += pdf::ListInSections(QStringLiteral("Solar flux used"), flux);
-    }
-
-    html += QString::fromLatin1(pdf::kNewSection) +
-            QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' "
-                           "height='240'>");
-    html += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
-            Html(FormulasAsComputed()) + QStringLiteral("</pre>");
+    QString closing = QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' "
+                                     "height='240'>");
+    closing += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
+               Html(FormulasAsComputed()) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
         const QString who = platform::settings::ReportSetting(key);
         return who.isEmpty() ? QStringLiteral("______________________________") : Html(who);
     };
-    html += QStringLiteral(
-                "<h3>Sign-off</h3><table cellpadding='8'>"
-                "<tr><td>Tested by:</td><td>%1</td><td>Signature:</td><td>______________</td></tr>"
-                "<tr><td>Checked by:</td><td>%2</td><td>Signature:</td><td>______________</td></tr>"
-                "<tr><td>Date:</td><td>______________</td></tr></table>")
-                .arg(signer(platform::settings::kReportTestedByKey),
-                     signer(platform::settings::kReportCheckedByKey));
+    closing +=
+        QStringLiteral(
+            "<h3>Sign-off</h3><table cellpadding='8'>"
+            "<tr><td>Tested by:</td><td>%1</td><td>Signature:</td><td>______________</td></tr>"
+            "<tr><td>Checked by:</td><td>%2</td><td>Signature:</td><td>______________</td></tr>"
+            "<tr><td>Date:</td><td>______________</td></tr></table>")
+            .arg(signer(platform::settings::kReportTestedByKey),
+                 signer(platform::settings::kReportCheckedByKey));
 
     // Written beside OUT and put in its place only once whole: a full disk or a failed
     // painter leaves no PDF, and an earlier one stays as it was.
@@ -280,59 +305,10 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     writer.setResolution(300);
     writer.setTitle(name);
     writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        *error = QStringLiteral("cannot write %1: the PDF writer did not start").arg(pdfPath);
-        return false;
-    }
-    const QRectF page = painter.viewport();
-    const double footer = 60;
-    // Laid out at 72 points an inch, drawn scaled to the writer's resolution.
-    const double scale = writer.resolution() / 72.0;
-    const QSizeF pageSize(page.width() / scale, (page.height() - footer) / scale);
-    const QImage chart = GtChartImage(rows);
-    // Each section is its own document starting a page: a campaign's thousands of rows are
-    // laid out a page at a time (time and memory grow with the rows, not their square).
-    // Counted first, so that every page can say how many there are.
-    const QStringList sections = html.split(QString::fromLatin1(pdf::kNewSection));
-    const auto layOut = [&](const QString& section, QTextDocument& document) {
-        document.setPageSize(pageSize);
-        if (section.contains(QStringLiteral("chart:gt"))) {
-            document.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
-                                 chart);
-        }
-        document.setHtml(QString::fromLatin1(pdf::kBodyStart) + section +
-                         QStringLiteral("</body></html>"));
-    };
-    int pages = 0;
-    for (const QString& section : sections) {
-        QTextDocument document;
-        layOut(section, document);
-        pages += document.pageCount();
-    }
-    QFont footerFont = painter.font();
-    footerFont.setPointSizeF(8);
-    int n = 0;
-    for (const QString& section : sections) {
-        QTextDocument document;
-        layOut(section, document);
-        for (int p = 0; p < document.pageCount(); ++p, ++n) {
-            if (n > 0) {
-                writer.newPage();
-            }
-            painter.save();
-            painter.scale(scale, scale);
-            painter.translate(0, -p * pageSize.height());
-            document.drawContents(
-                &painter, QRectF(0, p * pageSize.height(), pageSize.width(), pageSize.height()));
-            painter.restore();
-            painter.setFont(footerFont);
-            painter.drawText(QRectF(0, page.height() - footer + 10, page.width(), footer - 10),
-                             Qt::AlignRight | Qt::AlignVCenter,
-                             QStringLiteral("%1 - page %2 of %3").arg(name).arg(n + 1).arg(pages));
-        }
-    }
-    const bool painted = painter.end();
+    document.parts.push_back(pdf::HtmlPart{closing});
+    document.chart = GtChartImage(entries);
+    const bool painted = pdf::PaintDocument(document, writer);
+
     if (!painted || !out.commit()) {
         const QString why = out.error() != QFileDevice::NoError ? out.errorString()
                                                                 : QStringLiteral("the PDF was not "

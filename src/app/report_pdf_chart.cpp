@@ -15,7 +15,7 @@ QString Fixed(double value, int decimals) {
 } // namespace
 
 // G/T against frequency: one mark per test, a shape per source.
-QImage GtChartImage(const std::vector<PdfRow>& rows) {
+QImage GtChartImage(const std::vector<ReportEntry>& rows) {
     QImage image(1600, 800, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
@@ -29,11 +29,11 @@ QImage GtChartImage(const std::vector<PdfRow>& rows) {
         return image;
     }
     double fMin = 1e9, fMax = 0, gMin = 1e9, gMax = -1e9;
-    for (const PdfRow& r : rows) {
-        fMin = std::min(fMin, static_cast<double>(r.entry.frequencyMHz));
-        fMax = std::max(fMax, static_cast<double>(r.entry.frequencyMHz));
-        gMin = std::min(gMin, r.entry.gt);
-        gMax = std::max(gMax, r.entry.gt);
+    for (const ReportEntry& e : rows) {
+        fMin = std::min(fMin, static_cast<double>(e.frequencyMHz));
+        fMax = std::max(fMax, static_cast<double>(e.frequencyMHz));
+        gMin = std::min(gMin, e.gt);
+        gMax = std::max(gMax, e.gt);
     }
     if (fMax - fMin < 1) {
         fMin -= 100;
@@ -65,14 +65,13 @@ QImage GtChartImage(const std::vector<PdfRow>& rows) {
     p.restore();
     const QColor colours[] = {QColor(0xd9, 0x5f, 0x02), QColor(0x1b, 0x9e, 0x77),
                               QColor(0x75, 0x70, 0xb3)};
-    for (const PdfRow& r : rows) {
-        const QPointF at(x(r.entry.frequencyMHz), y(r.entry.gt));
-        p.setPen(QPen(colours[r.entry.source], 3));
-        p.setBrush(r.entry.polarization == "LHCP" ? QBrush(Qt::white)
-                                                  : QBrush(colours[r.entry.source]));
-        if (r.entry.source == kSourceSolar) {
+    for (const ReportEntry& e : rows) {
+        const QPointF at(x(e.frequencyMHz), y(e.gt));
+        p.setPen(QPen(colours[e.source], 3));
+        p.setBrush(e.polarization == "LHCP" ? QBrush(Qt::white) : QBrush(colours[e.source]));
+        if (e.source == kSourceSolar) {
             p.drawEllipse(at, 12, 12);
-        } else if (r.entry.source == kSourceMoon) {
+        } else if (e.source == kSourceMoon) {
             p.drawRect(QRectF(at.x() - 11, at.y() - 11, 22, 22));
         } else {
             p.drawPolygon(

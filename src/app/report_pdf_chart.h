@@ -17,6 +17,6 @@ struct PdfRow {
     std::optional<QJsonObject> record;
 };
 
-QImage GtChartImage(const std::vector<PdfRow>& rows);
+QImage GtChartImage(const std::vector<ReportEntry>& entries);
 
 } // namespace qlr

@@ -1,17 +1,32 @@
 #pragma once
 
 // The acceptance PDF's results: one table row per test, the decision rule when a test was
-// decided, and each test's uncertainty budget.
+// decided, and each test's uncertainty budget; plain text, painted row by row.
 
 #include "report_pdf_chart.h"
+#include "report_pdf_pages.h"
 
-#include <QString>
-#include <set>
-#include <vector>
+#include <QStringList>
 
 namespace qlr {
 
-// HTML of the results; each test's warnings go into deviations, its entry index into read.
-QString ResultsHtml(const std::vector<PdfRow>& rows, QString& deviations, std::set<int>& read);
+struct ResultsParts {
+    pdf::TablePart table;
+    pdf::ListPart budgets;
+    QStringList deviations; // each test's warnings, "Test n: ..."
+};
+
+// The results, a test at a time (its record read, used and let go: a campaign's records
+// are never all held at once).
+class Results {
+public:
+    Results();
+    void Add(const PdfRow& row);
+    ResultsParts& Parts() { return parts_; }
+
+private:
+    ResultsParts parts_;
+    bool anyConformity_ = false;
+};
 
 } // namespace qlr

@@ -1,6 +1,7 @@
 #include "utc_stamp.h"
 
 #include "gt/c_format.h"
+#include "gt/civil_time.h"
 #include "gt/conversions.h"
 
 #include <array>
@@ -41,6 +42,36 @@ std::string FormatUtcStamp(std::int64_t utcSeconds) {
                    kMonths[static_cast<unsigned>(ymd.month()) - 1],
                    static_cast<unsigned>(ymd.day()), hour, minute, second,
                    static_cast<int>(ymd.year()));
+}
+
+std::optional<std::int64_t> ParseUtcStamp(std::string_view stamp) {
+    // "UTC:Wed Dec 05 09:03:00 2007", field by field.
+    if (stamp.size() != kUtcStampLength || stamp.substr(0, 4) != "UTC:") {
+        return std::nullopt;
+    }
+    int month = 0;
+    while (month < 12 && stamp.substr(8, 3) != kMonths[static_cast<std::size_t>(month)]) {
+        ++month;
+    }
+    const auto number = [&stamp](std::size_t at, std::size_t length) -> int {
+        int value = 0;
+        for (const char c : stamp.substr(at, length)) {
+            if (c < '0' || c > '9') {
+                return -1;
+            }
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const int day = number(12, 2), hour = number(15, 2), minute = number(18, 2),
+              second = number(21, 2), year = number(24, 4);
+    if (month == 12 || day < 1 || day > 31 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+        second < 0 || second > 60 || year < 0 || stamp[11] != ' ' || stamp[14] != ' ' ||
+        stamp[17] != ':' || stamp[20] != ':' || stamp[23] != ' ') {
+        return std::nullopt;
+    }
+    return DaysFromCivil(year, month + 1, day) * kSecondsPerDay + hour * 3600 + minute * 60 +
+           second;
 }
 
 UtcStamp::UtcStamp() : text_(kUtcStampLength, ' ') {}

@@ -7,7 +7,9 @@
 #include "clock.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace qlr {
 
@@ -15,6 +17,8 @@ inline constexpr std::size_t kUtcStampLength = 28;
 
 // The stamp for a moment: asctime's layout with a two-digit day and no line end.
 std::string FormatUtcStamp(std::int64_t utcSeconds);
+// The moment a stamp stands for; nothing when the text is not one (a hand edit).
+std::optional<std::int64_t> ParseUtcStamp(std::string_view stamp);
 
 class UtcStamp {
 public:

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -40,17 +41,20 @@ EvaluationInput TestOf(std::int32_t source, std::vector<float> deltas, std::int3
     return input;
 }
 
-// The PDF's text as pdftotext reads it.
-QString PdfText(const QString& pdf) {
+// The PDF's text as pdftotext reads it; with layout, its lines as they stand on the page.
+QString PdfText(const QString& pdf, bool layout = false) {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  layout ? QStringList{QStringLiteral("-layout"), pdf, QStringLiteral("-")}
+                         : QStringList{pdf, QStringLiteral("-")});
     if (!process.waitForFinished(20000) || process.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext (poppler-utils, which ./test installs) did not run: "
                       << process.readAllStandardError().toStdString();
         return {};
     }
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
     // Table cells wrap: words are compared with their spacing made single.
-    return QString::fromUtf8(process.readAllStandardOutput()).simplified();
+    return layout ? text : text.simplified();
 }
 
 TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
@@ -160,6 +164,28 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     const qsizetype pages = pdfText.count(QStringLiteral("GT2026_16_141210.qrp - page "));
     EXPECT_GE(pages, 2);
     EXPECT_TRUE(pdfText.contains(QStringLiteral("page %1 of %1").arg(pages)));
+
+    // Each test's row on the page: its number, time, source, frequency, polarization,
+    // transmitter and figure on one line, none broken inside (as the entry and its record
+    // give them).
+    const QStringList lines = PdfText(pdf, true).split(QLatin1Char('\n'));
+    const char* sources[] = {"Sun", "Moon", "Cas A", "Moon"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const QString time =
+            i == 0 ? QStringLiteral("2026-12-14T13:00:00Z")
+                   : QString::fromStdString(UtcSecondText(kFormStart + 60 * static_cast<int>(i)));
+        const QRegularExpression row(
+            QStringLiteral("^%1 +%2 +GS-13M.* %3 +%4 +RHCP +%5 .*%6")
+                .arg(i + 1)
+                .arg(time, QString::fromLatin1(sources[i]))
+                .arg(i == 3 ? 8400 : 2250)
+                .arg(i == 3 ? QStringLiteral("-") : QStringLiteral("o\\S*"),
+                     QRegularExpression::escape(
+                         QString::fromStdString(ShowDecimal(tests[i].gt)).left(7))));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&row](const QString& line) {
+            return row.match(line).hasMatch();
+        })) << row.pattern().toStdString();
+    }
 
     // Nothing to read: one line and status 1, no PDF.
     QProcess missing;

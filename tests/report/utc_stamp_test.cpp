@@ -41,5 +41,16 @@ TEST(UtcStamp, ChangesOnlyWhenUpdatedAndIsReadByPosition) {
     EXPECT_EQ(stamp.Year(), 2024);
 }
 
+TEST(ParseUtcStamp, ReadsBackWhatWasWrittenAndNothingElse) {
+    for (const std::int64_t t : {0LL, 1197729007LL, 1709251199LL, 1797523200LL}) {
+        EXPECT_EQ(ParseUtcStamp(FormatUtcStamp(t)), t) << t;
+    }
+    for (const char* text : {"UTC:Sat Dec 15 14:30:07 200", "UTC:Sat Dez 15 14:30:07 2007",
+                             "UTC:Sat Dec 15 24:30:07 2007", "UTC:Sat Dec 1x 14:30:07 2007",
+                             "utc:Sat Dec 15 14:30:07 2007", "UTC:Sat Dec 15 14-30-07 2007"}) {
+        EXPECT_FALSE(ParseUtcStamp(text)) << text;
+    }
+}
+
 } // namespace
 } // namespace qlr
