@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-qlr_install_missing hyperfine xvfb
+qlr_install_missing hyperfine xvfb linux-perf poppler-utils
 qlr_build build -DQLR_BUILD_TESTS=ON -DQLR_BUILD_BENCH=ON
 
 build/bench/qlr_bench --benchmark_min_time=0.2
@@ -15,6 +15,10 @@ hyperfine --warmup 20 --runs 200 -N \
 # A campaign of 10^6 rows: the batch against the bare computation loop, and its memory.
 build/bench/qlr_batch_bench build/quillary-cli 1000000
 build/bench/qlr_batch_bench /usr/bin/true 10 >/dev/null # warm the file cache helper
+
+# Campaigns with the features a real one uses (--report, a site), and the acceptance PDF.
+bench/campaign_bench.sh build
+bench/pdf_bench.sh build
 
 # The desktop program's start against a bare Qt window (CPU time at the first expose).
 bench/start_bench.sh build 60

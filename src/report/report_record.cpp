@@ -6,6 +6,7 @@
 #include "gt/utf8_text.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qlr {
@@ -15,6 +16,16 @@ namespace {
 // with every control character escaped, numbers in the C locale, null for inf and NaN.
 std::string Str(std::string_view text) {
     std::string out = "\"";
+    // Most texts are plain printable ASCII (names, numbers, stamps): taken as they are; a
+    // campaign writes a few dozen of them a row.
+    if (std::all_of(text.begin(), text.end(), [](char c) {
+            const auto u = static_cast<unsigned char>(c);
+            return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
+        })) {
+        out.reserve(text.size() + 2);
+        out.append(text);
+        return out + '"';
+    }
     for (const char c : Utf8Text(text)) {
         const auto u = static_cast<unsigned char>(c);
         if (c == '"' || c == '\\') {

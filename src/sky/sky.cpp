@@ -82,10 +82,51 @@ struct Geocentric {
     Vec3 cassA;
 };
 
-Geocentric GeocentricAt(double tt1, double tt2) {
+Vec3 Between(const Vec3& a, const Vec3& b, double w) {
+    return {a[0] + (b[0] - a[0]) * w, a[1] + (b[1] - a[1]) * w, a[2] + (b[2] - a[2]) * w};
+}
+
+// The Earth's heliocentric place and barycentric velocity (the Sun's direction and its
+// aberration): ERFA's series costs tens of microseconds a call, and a campaign's rows (a
+// minute or a few apart) need it for each minute. Taken at ten-minute nodes and linear
+// between them: over ten minutes the orbit bends the Earth's path by about 300 m, 1e-7
+// degree of the Sun's direction.
+void EarthBetweenNodes(double tt1, double tt2, Vec3& earth, Vec3& velocity) {
+    constexpr double kNodesPerDay = 144.0;
+    struct Node {
+        double index = std::numeric_limits<double>::quiet_NaN();
+        Vec3 earth{};
+        Vec3 velocity{};
+    };
+    thread_local Node from;
+    thread_local Node to;
+    const double days = (tt1 - 2451545.0) + tt2; // from J2000, kept small for precision
+    const double index = std::floor(days * kNodesPerDay);
+    const auto at = [](double i, Node& node) {
+        node.index = i;
+        erfa::Earth(2451545.0, i / kNodesPerDay, node.earth, node.velocity);
+    };
+    if (!(from.index == index)) {
+        if (to.index == index) {
+            from = to;
+        } else {
+            at(index, from);
+        }
+        at(index + 1, to);
+    }
+    const double w = days * kNodesPerDay - index;
+    earth = Between(from.earth, to.earth, w);
+    velocity = Between(from.velocity, to.velocity, w);
+}
+
+Geocentric GeocentricAt(double tt1, double tt2, bool exact = true) {
     Vec3 earth{};
     Vec3 velocity{};
-    erfa::Earth(tt1, tt2, earth, velocity);
+    if (exact) {
+        erfa::Earth(tt1, tt2, earth, velocity);
+    } else {
+        EarthBetweenNodes(tt1, tt2, earth, velocity);
+    }
     const Vec3 sunGeometric = Scaled(earth, -1.0);
     const double sunAu = Norm(sunGeometric);
     const Vec3 sunApparent = erfa::Aberration(Scaled(sunGeometric, 1.0 / sunAu),
@@ -188,12 +229,8 @@ struct Slow {
     Mat3 c2i{};
 };
 
-Slow SlowAt(const Moment& m) {
-    return {GeocentricAt(m.tt1, m.tt2), erfa::CelestialToIntermediate(m.tt1, m.tt2)};
-}
-
-Vec3 Between(const Vec3& a, const Vec3& b, double w) {
-    return {a[0] + (b[0] - a[0]) * w, a[1] + (b[1] - a[1]) * w, a[2] + (b[2] - a[2]) * w};
+Slow SlowAt(const Moment& m, bool exact) {
+    return {GeocentricAt(m.tt1, m.tt2, exact), erfa::CelestialToIntermediate(m.tt1, m.tt2)};
 }
 
 // The slow parts at the start and end of each whole UTC minute, linear between: a
@@ -213,8 +250,8 @@ std::optional<Slow> SlowInterpolated(double utcSeconds) {
         if (!a || !b) {
             return std::nullopt;
         }
-        minute.at = minute.start == start - 60.0 ? minute.next : SlowAt(*a);
-        minute.next = SlowAt(*b);
+        minute.at = minute.start == start - 60.0 ? minute.next : SlowAt(*a, false);
+        minute.next = SlowAt(*b, false);
         minute.start = start;
     }
     const double w = (utcSeconds - start) / 60.0;
@@ -263,7 +300,7 @@ std::optional<Sky> SkyAtExactly(const Site& site, double utcSeconds) {
     if (!m) {
         return std::nullopt;
     }
-    return SkyFrom(site, *m, SlowAt(*m));
+    return SkyFrom(site, *m, SlowAt(*m, true));
 }
 
 std::optional<Transit> NextTransit(const Site& site, double utcSeconds, Body body) {
