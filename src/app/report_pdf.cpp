@@ -271,8 +271,8 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         document.parts.push_back(std::move(flux));
     }
 
-    QString closing = QStringLiteral("<h3>G/T by frequency</h3><img src='chart:gt' width='480' "
-                                     "height='240'>");
+    QString closing = QStringLiteral("<h3>G/T by frequency</h3><p><img src='chart:gt' width='480' "
+                                     "height='240'></p>");
     closing += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
                Html(FormulasAsComputed()) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
