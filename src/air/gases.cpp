@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <limits>
 
 namespace qlr::air {
 namespace {
@@ -34,36 +36,91 @@ double Shape(double f, double fi, double width, double delta) {
 
 } // namespace
 
-SpecificAttenuation SpecificAttenuationAt(double f, double p, double T, double e) {
+namespace {
+
+struct Line {
+    double fi = 0, strength = 0, width = 0, delta = 0;
+};
+
+// What the lines are in a given air (dry pressure, temperature, vapour pressure), whatever
+// the frequency: each line's strength, width and interference, and the continuum's factors.
+// Kept for the last air: a campaign's rows at one site share it, and these powers are most
+// of the work of a row.
+struct AirLines {
+    double p = std::numeric_limits<double>::quiet_NaN(), T = 0, e = 0;
+    std::array<Line, std::size(kOxygenLines)> oxygen{};
+    std::array<Line, std::size(kWaterVapourLines)> water{};
+    double theta = 0, d = 0, continuum = 0;
+    // The last results in this air by frequency (a campaign has a few test frequencies).
+    struct Known {
+        double f = std::numeric_limits<double>::quiet_NaN();
+        SpecificAttenuation value;
+    };
+    std::array<Known, 256> known{};
+};
+
+AirLines& LinesIn(double p, double T, double e) {
+    thread_local AirLines air;
+    if (air.p == p && air.T == T && air.e == e) {
+        return air;
+    }
+    air.p = p;
+    air.T = T;
+    air.e = e;
+    air.known.fill({});
     const double theta = 300.0 / T;
-    double oxygen = 0.0;
-    for (const auto& line : kOxygenLines) {
-        const double fi = line[0];
-        const double strength =
-            line[1] * 1e-7 * p * std::pow(theta, 3) * std::exp(line[2] * (1 - theta));
-        double width = line[3] * 1e-4 * (p * std::pow(theta, 0.8 - line[4]) + 1.1 * e * theta);
-        width = std::sqrt(width * width + 2.25e-6); // Zeeman splitting
-        const double delta = (line[5] + line[6] * theta) * 1e-4 * (p + e) * std::pow(theta, 0.8);
-        oxygen += strength * Shape(f, fi, width, delta);
+    air.theta = theta;
+    for (std::size_t i = 0; i < std::size(kOxygenLines); ++i) {
+        const auto& line = kOxygenLines[i];
+        Line& l = air.oxygen[i];
+        l.fi = line[0];
+        l.strength = line[1] * 1e-7 * p * std::pow(theta, 3) * std::exp(line[2] * (1 - theta));
+        const double width =
+            line[3] * 1e-4 * (p * std::pow(theta, 0.8 - line[4]) + 1.1 * e * theta);
+        l.width = std::sqrt(width * width + 2.25e-6); // Zeeman splitting
+        l.delta = (line[5] + line[6] * theta) * 1e-4 * (p + e) * std::pow(theta, 0.8);
     }
     // The dry continuum: oxygen's Debye spectrum and nitrogen's pressure-induced absorption.
-    const double d = 5.6e-4 * (p + e) * std::pow(theta, 0.8);
-    oxygen += f * p * theta * theta *
-              (6.14e-5 / (d * (1 + (f / d) * (f / d))) +
-               1.4e-12 * p * std::pow(theta, 1.5) / (1 + 1.9e-5 * std::pow(f, 1.5)));
-
-    double water = 0.0;
-    for (const auto& line : kWaterVapourLines) {
-        const double fi = line[0];
-        const double strength =
-            line[1] * 1e-1 * e * std::pow(theta, 3.5) * std::exp(line[2] * (1 - theta));
-        double width = line[3] * 1e-4 *
-                       (p * std::pow(theta, line[4]) + line[5] * e * std::pow(theta, line[6]));
+    air.d = 5.6e-4 * (p + e) * std::pow(theta, 0.8);
+    air.continuum = 1.4e-12 * p * std::pow(theta, 1.5);
+    for (std::size_t i = 0; i < std::size(kWaterVapourLines); ++i) {
+        const auto& line = kWaterVapourLines[i];
+        Line& l = air.water[i];
+        l.fi = line[0];
+        l.strength = line[1] * 1e-1 * e * std::pow(theta, 3.5) * std::exp(line[2] * (1 - theta));
+        const double width =
+            line[3] * 1e-4 *
+            (p * std::pow(theta, line[4]) + line[5] * e * std::pow(theta, line[6]));
         // Doppler broadening.
-        width = 0.535 * width + std::sqrt(0.217 * width * width + 2.1316e-12 * fi * fi / theta);
-        water += strength * Shape(f, fi, width, 0.0);
+        l.width =
+            0.535 * width + std::sqrt(0.217 * width * width + 2.1316e-12 * l.fi * l.fi / theta);
     }
-    return {0.1820 * f * oxygen, 0.1820 * f * water};
+    return air;
+}
+
+} // namespace
+
+SpecificAttenuation SpecificAttenuationAt(double f, double p, double T, double e) {
+    AirLines& air = LinesIn(p, T, e);
+    AirLines::Known& known = air.known[std::hash<double>{}(f) % air.known.size()];
+    if (known.f == f) {
+        return known.value;
+    }
+    double oxygen = 0.0;
+    for (const Line& l : air.oxygen) {
+        oxygen += l.strength * Shape(f, l.fi, l.width, l.delta);
+    }
+    const double theta = air.theta;
+    const double d = air.d;
+    oxygen +=
+        f * p * theta * theta *
+        (6.14e-5 / (d * (1 + (f / d) * (f / d))) + air.continuum / (1 + 1.9e-5 * std::pow(f, 1.5)));
+    double water = 0.0;
+    for (const Line& l : air.water) {
+        water += l.strength * Shape(f, l.fi, l.width, 0.0);
+    }
+    known = {f, {0.1820 * f * oxygen, 0.1820 * f * water}};
+    return known.value;
 }
 
 double OxygenEquivalentHeightKm(double f, double p, double T, double rho) {
