@@ -245,7 +245,7 @@ void AppendFluxSource(std::string& line, const Evaluation& e) {
     }
     line += ',';
     if (source) {
-        line += kStationOptionNames[static_cast<std::size_t>(source->station)];
+        line += words::kStations[static_cast<std::size_t>(source->station)];
     }
     line += ',';
     if (e.fluxAgeHours) {
@@ -259,7 +259,7 @@ void AddFluxSource(nlohmann::ordered_json& out, const Evaluation* e) {
     out["flux_day"] =
         fromFile && e->input.fluxSource->dayNumber ? DayText(*e->input.fluxSource->dayNumber) : "";
     out["flux_station"] =
-        fromFile ? kStationOptionNames[static_cast<std::size_t>(e->input.fluxSource->station)] : "";
+        fromFile ? words::kStations[static_cast<std::size_t>(e->input.fluxSource->station)] : "";
     out["flux_age_h"] = e && e->fluxAgeHours ? DoubleJson(*e->fluxAgeHours) : nullptr;
     if (fromFile) {
         out["flux_source"] = FluxSourceJson(*e);

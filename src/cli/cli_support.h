@@ -3,6 +3,8 @@
 // Shared pieces of the command-line calculator: turning option texts into the form's
 // 32-bit values, reading files, and the two kinds of failure with their exit codes.
 
+#include "gt/words.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -87,10 +89,8 @@ std::int32_t Choice(const char* option, const std::string& value,
 }
 
 // Station names on the command line, indexed by FluxStation.
-inline constexpr std::array<const char*, 5> kStationOptionNames = {
-    "learmonth", "san-vito", "sag-hill", "penticton", "palehua"};
 inline std::int32_t StationFromOption(const std::string& name) {
-    return Choice("--station", name, kStationOptionNames);
+    return Choice("--station", name, words::kStations);
 }
 
 // A float as JSON number whose text is "%.9g" (reads back to the same float); null for

@@ -55,7 +55,7 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
             }
             const std::int64_t observed = ObservedUtc(data, day, column);
             const auto entries = RadioEntries(data, day, column);
-            stations.push_back({{"station", kStationOptionNames[static_cast<std::size_t>(s)]},
+            stations.push_back({{"station", words::kStations[static_cast<std::size_t>(s)]},
                                 {"observed_utc", UtcMinuteText(observed)},
                                 {"values", ValuesJson(entries)}});
             text += FormatC("%-10s  %-10s %-6s", DayText(day.dayNumber).c_str(), kStationNames[s],
@@ -105,7 +105,7 @@ int RunFlux(const FluxOptions& o) {
 
     if (o.json) {
         nlohmann::ordered_json out = {{"time_stamp", Latin1ToUtf8(timeStamp)},
-                                      {"station", kStationOptionNames[station]},
+                                      {"station", words::kStations[station]},
                                       {"values", ValuesJson(choice.entries)}};
         if (day) {
             out["day"] = DayText(*day);

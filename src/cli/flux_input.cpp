@@ -27,8 +27,8 @@ std::int32_t StationOrNearest(const std::string& name) {
         return kNearestStation;
     }
     return Choice("--station", name,
-                  std::array{kStationOptionNames[0], kStationOptionNames[1], kStationOptionNames[2],
-                             kStationOptionNames[3], kStationOptionNames[4], "nearest"});
+                  std::array{words::kStations[0], words::kStations[1], words::kStations[2],
+                             words::kStations[3], words::kStations[4], "nearest"});
 }
 
 std::optional<std::int64_t> FluxDayOption(const std::string& text) {
@@ -74,7 +74,7 @@ nlohmann::ordered_json FluxSourceJson(const Evaluation& e) {
     if (source.dayNumber) {
         out["day"] = DayText(*source.dayNumber);
     }
-    out["station"] = kStationOptionNames[static_cast<std::size_t>(source.station)];
+    out["station"] = words::kStations[static_cast<std::size_t>(source.station)];
     if (source.observedUtc) {
         out["observed_utc"] = UtcMinuteText(*source.observedUtc);
     }

@@ -88,7 +88,7 @@ nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
                            {"high", e.fluxHighSfu}};
         if (evaluated.fluxFromFile) {
             out["flux_time_stamp"] = Latin1ToUtf8(e.input.fluxFileTime);
-            out["station"] = kStationOptionNames[setup.m_station];
+            out["station"] = words::kStations[setup.m_station];
             out["flux_source"] = FluxSourceJson(e);
         }
     }

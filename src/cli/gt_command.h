@@ -1,5 +1,8 @@
 #pragma once
 
+#include "gt/conversions.h"
+#include "gt/test_setup.h"
+#include "gt/words.h"
 #include "gt_evaluation.h"
 
 #include <nlohmann/json.hpp>
@@ -13,18 +16,20 @@ struct GtOptions {
     std::string delta;
     // Readings measured beside --delta (an instrument's per-pair rises): type A only.
     std::string deltaReadings;
-    std::string antenna = "prime";
-    std::string size = "13";
-    std::string elevation = "35";
-    std::string frequency = "2250";
-    std::string moonFraction = "0.5";
-    std::string bfPrime = "70";
-    std::string bfCass = "59";
+    // The form's defaults, in the options' words: one setup holds them.
+    std::string antenna = words::kAntennas[static_cast<std::size_t>(TestSetup{}.m_antennaType)];
+    std::string size = ShowDecimal(TestSetup{}.m_antennaSize);
+    std::string elevation = std::to_string(TestSetup{}.m_elevation);
+    std::string frequency = std::to_string(TestSetup{}.m_frequency);
+    std::string moonFraction = ShowDecimal(TestSetup{}.m_moonFraction);
+    std::string bfPrime = ShowDecimal(TestSetup{}.m_beamFactorPrime);
+    std::string bfCass = ShowDecimal(TestSetup{}.m_beamFactorCass);
     std::string flux;
     std::string fluxFile;
-    std::string station = "learmonth"; // or "nearest" (solar radio data)
-    std::string fluxDay;               // YYYY-MM-DD; default: the day of the test's time
-    std::string time;                  // the test's UTC time, ISO 8601; default: now
+    std::string station = words::kStations[static_cast<std::size_t>(TestSetup{}.m_station)];
+    // ... or "nearest" (solar radio data)
+    std::string fluxDay; // YYYY-MM-DD; default: the day of the test's time
+    std::string time;    // the test's UTC time, ISO 8601; default: now
     std::string year;
     bool json = false;
     std::string report;

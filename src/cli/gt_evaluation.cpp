@@ -4,6 +4,7 @@
 #include "gt/c_format.h"
 #include "gt/conversions.h"
 #include "gt/messages.h"
+#include "gt/words.h"
 #include "gt_command.h"
 #include "sky_input.h"
 #include "system/system.h"
@@ -13,19 +14,12 @@
 namespace qlr::cli {
 namespace {
 
-struct SourceName {
-    const char* option; // as typed on the command line
-    const char* label;  // as the report names it
-};
-constexpr SourceName kSources[] = {{"sun", "SUN"}, {"moon", "MOON"}, {"cass-a", "CASS-A"}};
-
 std::int32_t SourceFromOption(const std::string& name) {
-    return Choice("--source", name,
-                  std::array{kSources[0].option, kSources[1].option, kSources[2].option});
+    return Choice("--source", name, words::kSources);
 }
 
 std::int32_t AntennaFromOption(const std::string& name) {
-    return Choice("--antenna", name, std::array{"prime", "cassegrain"});
+    return Choice("--antenna", name, words::kAntennas);
 }
 
 // The form's message on one line, for a terminal.
@@ -110,10 +104,10 @@ constexpr std::int32_t kMaxYear = 9999;
 } // namespace
 
 const char* SourceOption(std::int32_t source) {
-    return kSources[source].option;
+    return words::kSources[static_cast<std::size_t>(source)];
 }
 const char* SourceLabel(std::int32_t source) {
-    return kSources[source].label;
+    return words::kSourceLabels[static_cast<std::size_t>(source)];
 }
 
 namespace {

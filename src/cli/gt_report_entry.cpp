@@ -4,6 +4,7 @@
 // time, and the entry with its record line appended to the report.
 
 #include "cli_support.h"
+#include "gt/words.h"
 #include "gt_command.h"
 #include "report/clock.h"
 #include "report/report_file.h"
@@ -31,9 +32,9 @@ void ReadReportOptions(const GtOptions& o, TestSetup& setup) {
         throw UsageError("--antenna-id: " + *problem);
     }
     setup.m_antennaId = o.antennaId;
-    setup.m_polarization = static_cast<std::uint8_t>(
-        Choice("--polarization", o.polarization, std::array{"rhcp", "lhcp"}));
-    setup.m_transmitter = Choice("--transmitter", o.transmitter, std::array{"on", "off", "none"});
+    setup.m_polarization =
+        static_cast<std::uint8_t>(Choice("--polarization", o.polarization, words::kPolarizations));
+    setup.m_transmitter = Choice("--transmitter", o.transmitter, words::kTransmitters);
     setup.m_polarizationSet = 1;
     setup.m_transmitterSet = 1;
 }

@@ -2,6 +2,7 @@
 
 #include "cli_support.h"
 #include "gt/utf8_text.h"
+#include "gt/words.h"
 #include "report/report_reader.h"
 #include "report/report_record.h"
 #include "system/system.h"
@@ -13,8 +14,6 @@
 
 namespace qlr::cli {
 namespace {
-
-constexpr const char* kSourceNames[] = {"sun", "moon", "cass-a"};
 
 // A report an editor saved as UTF-16 reads as no entries: say why.
 bool StartsWithUtf16Mark(const std::string& file) {
@@ -117,7 +116,7 @@ int RunReportSummary(const ReportSummaryOptions& o) {
             nlohmann::ordered_json entry = {
                 {"utc", e.utc},
                 {"antenna_id", e.antennaId},
-                {"source", kSourceNames[e.source]},
+                {"source", words::kSources[static_cast<std::size_t>(e.source)]},
                 {"frequency_mhz", e.frequencyMHz},
                 {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
                 {"gt", DoubleJson(e.gt)}};

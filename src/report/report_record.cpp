@@ -4,6 +4,7 @@
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/utf8_text.h"
+#include "gt/words.h"
 #include "version.h"
 
 #include <algorithm>
@@ -86,23 +87,19 @@ template <class T, class F> std::string Array(const T& items, F&& each) {
     return out + "]";
 }
 
-constexpr const char* kSources[] = {"sun", "moon", "cass-a"};
-constexpr const char* kAntennas[] = {"prime", "cassegrain"};
-constexpr const char* kTransmitters[] = {"on", "off", "none"};
-constexpr const char* kStations[] = {"learmonth", "san-vito", "sag-hill", "penticton", "palehua"};
-
-template <std::size_t N> std::string Word(const char* const (&words)[N], std::int32_t index) {
+template <std::size_t N>
+std::string Word(const std::array<const char*, N>& words, std::int32_t index) {
     return index >= 0 && static_cast<std::size_t>(index) < N ? Str(words[index]) : "null";
 }
 
 std::string Inputs(const Evaluation& e) {
     const TestSetup& s = e.input.setup;
     return Object({
-        {"source", Word(kSources, s.m_source)},
-        {"antenna", Word(kAntennas, s.m_antennaType)},
+        {"source", Word(words::kSources, s.m_source)},
+        {"antenna", Word(words::kAntennas, s.m_antennaType)},
         {"antenna_id", Str(s.m_antennaId)},
         {"polarization", s.m_polarizationSet ? Str(s.m_polarization ? "lhcp" : "rhcp") : "null"},
-        {"transmitter", s.m_transmitterSet ? Word(kTransmitters, s.m_transmitter) : "null"},
+        {"transmitter", s.m_transmitterSet ? Word(words::kTransmitters, s.m_transmitter) : "null"},
         {"size_m", Float(s.m_antennaSize)},
         {"elevation_deg", Int(s.m_elevation)},
         {"frequency_mhz", Int(s.m_frequency)},
@@ -112,7 +109,7 @@ std::string Inputs(const Evaluation& e) {
         {"moon_fraction", Float(s.m_moonFraction)},
         {"bf_prime", Float(s.m_beamFactorPrime)},
         {"bf_cass", Float(s.m_beamFactorCass)},
-        {"station", Word(kStations, s.m_station)},
+        {"station", Word(words::kStations, s.m_station)},
         {"flux_sfu", Array(e.input.fluxSfu, [](std::int32_t v) { return Int(v); })},
         {"flux_text", Array(s.m_fluxText, [](const std::string& t) { return Str(t); })},
         {"flux_file_time", Str(e.input.fluxFileTime)},
@@ -162,7 +159,7 @@ std::string Flux(const Evaluation& e) {
             {{"product", Str(f.product)},
              {"issued", Str(f.issued)},
              {"day", f.dayNumber ? Str(DayText(*f.dayNumber)) : "null"},
-             {"station", Word(kStations, f.station)},
+             {"station", Word(words::kStations, f.station)},
              {"observed_utc", f.observedUtc ? Str(UtcMinuteText(*f.observedUtc)) : "null"},
              {"pair_mhz", "[" + Int(e.fluxPair.lowMHz) + "," + Int(e.fluxPair.highMHz) + "]"},
              {"age_h", e.fluxAgeHours ? Num(*e.fluxAgeHours) : "null"},
