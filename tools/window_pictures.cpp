@@ -13,7 +13,7 @@
 #include "gt/evaluation.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
-#include "report/clock.h"
+#include "system/clock.h"
 
 #include <QApplication>
 #include <QComboBox>

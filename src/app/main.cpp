@@ -6,7 +6,7 @@
 #include "platform/late_modules.h"
 #include "platform/message_box.h"
 #include "qlr_app.h"
-#include "report/clock.h"
+#include "system/clock.h"
 #include "report_pdf.h"
 #include "version.h"
 

@@ -5,7 +5,7 @@
 #include "gt/civil_time.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
-#include "report/clock.h"
+#include "system/clock.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

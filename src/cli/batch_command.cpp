@@ -8,7 +8,7 @@
 #include "gt/messages.h"
 #include "gt_command.h"
 #include "gt_evaluation.h"
-#include "report/clock.h"
+#include "system/clock.h"
 #include "report/report_file.h"
 #include "report/report_record.h"
 #include "report/report_text.h"

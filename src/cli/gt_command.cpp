@@ -9,7 +9,7 @@
 #include "gt/flux_interval.h"
 #include "gt/messages.h"
 #include "gt_evaluation.h"
-#include "report/clock.h"
+#include "system/clock.h"
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
 #include "report/report_text.h"

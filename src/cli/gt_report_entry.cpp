@@ -6,7 +6,7 @@
 #include "cli_support.h"
 #include "gt/words.h"
 #include "gt_command.h"
-#include "report/clock.h"
+#include "system/clock.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"

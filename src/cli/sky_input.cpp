@@ -4,7 +4,7 @@
 #include "gt/c_format.h"
 #include "gt/civil_time.h"
 #include "gt/test_setup.h"
-#include "report/clock.h"
+#include "system/clock.h"
 
 #include <charconv>
 #include <cmath>

@@ -17,12 +17,6 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 
 } // namespace
 
-std::int64_t SystemClock::NowUtcSeconds() const {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 std::string FormatUtcStamp(std::int64_t utcSeconds) {
     using namespace std::chrono;
     // Floor division so that moments before 1970 fall on the right day.

@@ -4,7 +4,7 @@
 // "UTC:Wed Dec 05 09:03:00 2007", refreshed only at set moments and read by position
 // for report names, entries, status time tags and the Cass-A year.
 
-#include "clock.h"
+#include "system/clock.h"
 
 #include <cstdint>
 #include <optional>

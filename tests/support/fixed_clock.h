@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/clock.h"
+#include "system/clock.h"
 
 namespace qlr::test_support {
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The current time, behind an interface so that stamps can be tested at a fixed moment.
+// The current time, below the core: behind an interface so that what depends on it (stamps,
+// the flux's age, the sky now) can be tested at a fixed moment.
 
 #include <cstdint>
 
