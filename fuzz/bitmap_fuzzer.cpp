@@ -1,7 +1,7 @@
 // The picture loader on any bytes: a picture or a refusal, never a write outside a
 // buffer. Qt runs offscreen; the loader reads the application's button colour.
 
-#include "platform/wzd_bitmap.h"
+#include "qt_layer/wzd_bitmap.h"
 
 #include <QApplication>
 #include <cstdint>
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     for (const bool replace : {false, true}) {
-        qlr::platform::CWzdBitmap bitmap;
+        qlr::qt_layer::CWzdBitmap bitmap;
         if (bitmap.LoadDib(bytes, replace)) {
             const QImage& image = bitmap.Image();
             const int rows = bitmap.Height() < 0 ? -bitmap.Height() : bitmap.Height();

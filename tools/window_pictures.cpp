@@ -11,8 +11,8 @@
 #include "flux/file_io.h"
 #include "gt/details.h"
 #include "gt/evaluation.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
 #include "system/clock.h"
 
 #include <QApplication>
@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString out = QDir(QString::fromLocal8Bit(argv[4])).absolutePath();
-    qlr::platform::ScriptedFileDialogService files;
-    qlr::platform::ScriptedMessageBoxService messages;
+    qlr::qt_layer::ScriptedFileDialogService files;
+    qlr::qt_layer::ScriptedMessageBoxService messages;
     const std::string noaa = qlr::ReadWholeFile(argv[1]).value_or(std::string());
     const qlr::FluxReading reading = qlr::ParseFluxFile(noaa, qlr::kStationSanVito);
 

@@ -6,13 +6,13 @@
 namespace qlr {
 namespace {
 
-using platform::ControlKind;
-using platform::kNoId;
-using namespace platform::flags;
+using qt_layer::ControlKind;
+using qt_layer::kNoId;
+using namespace qt_layer::flags;
 
 constexpr int kIdOk = 1;
 
-constexpr std::array kControls = std::to_array<platform::ControlSpec>({
+constexpr std::array kControls = std::to_array<qt_layer::ControlSpec>({
     {kNoId, ControlKind::Icon, "", 11, 17, 20, 20, 0},
     {kNoId, ControlKind::Label, "Copyright (C) 2026 the Quillary developers", 40, 25, 119, 8, 0},
     {kIdOk, ControlKind::PushButton, "OK", 264, 6, 50, 16, kDefault | kTabStop | kGroup},
@@ -44,7 +44,7 @@ constexpr std::array kControls = std::to_array<platform::ControlSpec>({
      93, 267, 8, 0},
 });
 
-constexpr platform::DialogTemplate kTemplate{100, 322, 182, kControls};
+constexpr qt_layer::DialogTemplate kTemplate{100, 322, 182, kControls};
 
 } // namespace
 

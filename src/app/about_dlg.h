@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog.h"
+#include "qt_layer/dialog.h"
 
 #include <QDialog>
 
@@ -10,10 +10,10 @@ namespace qlr {
 class CAboutDlg : public QDialog {
 public:
     explicit CAboutDlg(QWidget* parent = nullptr);
-    const platform::Dialog& Form() const { return m_dialog; }
+    const qt_layer::Dialog& Form() const { return m_dialog; }
 
 private:
-    platform::Dialog m_dialog;
+    qt_layer::Dialog m_dialog;
 };
 
 } // namespace qlr

@@ -3,10 +3,10 @@
 #include "gt/c_format.h"
 #include "gt/measured_rise.h"
 #include "peer_fields.h"
-#include "platform/late_modules.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
 #include "power_plot.h"
+#include "qt_layer/late_modules.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/settings.h"
 #include "rotator/rotator.h"
 
 #include <QComboBox>
@@ -64,13 +64,13 @@ private:
     const std::atomic<bool>& stop_;
 };
 
-CAutoTestDlg::CAutoTestDlg(platform::MessageBoxService& messages, AutoTestSubjectOfForm subject,
+CAutoTestDlg::CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjectOfForm subject,
                            QWidget* parent)
     : QDialog(parent), m_messages(messages), m_subject(std::move(subject)) {
     setWindowTitle(QString::fromLatin1(kAutoTestTitle));
     setAccessibleName(QString::fromLatin1(kAutoTestTitle));
-    const platform::settings::RotatorSettings rotator = platform::settings::Rotator();
-    const platform::settings::InstrumentSettings analyser = platform::settings::Instrument();
+    const qt_layer::settings::RotatorSettings rotator = qt_layer::settings::Rotator();
+    const qt_layer::settings::InstrumentSettings analyser = qt_layer::settings::Instrument();
     const hands_free::Plan plan;
 
     m_rotatorHost = HostField(rotator.host, "Rotator host", this);
@@ -186,7 +186,7 @@ void CAutoTestDlg::OnStart() {
     if (rotatorHost.isEmpty() || host.isEmpty()) {
         m_messages.Show(rotatorHost.isEmpty() ? "Please Enter the Rotator's Host"
                                               : "Please Enter the Instrument's Host",
-                        platform::MbButtons::Ok);
+                        qt_layer::MbButtons::Ok);
         (rotatorHost.isEmpty() ? m_rotatorHost : m_host)->setFocus();
         return;
     }
@@ -194,22 +194,22 @@ void CAutoTestDlg::OnStart() {
     const std::optional<hands_free::Subject> subject = m_subject(why);
     if (!subject) {
         if (!why.empty()) {
-            m_messages.Show(why, platform::MbButtons::Ok);
+            m_messages.Show(why, qt_layer::MbButtons::Ok);
         }
         return;
     }
     const std::optional<instrument::Commands> chosen = CommandsOfPreset(m_preset, why);
     if (!chosen) {
-        m_messages.Show(why, platform::MbButtons::Ok);
+        m_messages.Show(why, qt_layer::MbButtons::Ok);
         return;
     }
     const instrument::Commands commands = *chosen;
-    platform::settings::InstrumentSettings analyser = platform::settings::Instrument();
-    platform::settings::SetRotator({rotatorHost, m_rotatorPort->value()});
+    qt_layer::settings::InstrumentSettings analyser = qt_layer::settings::Instrument();
+    qt_layer::settings::SetRotator({rotatorHost, m_rotatorPort->value()});
     analyser.host = host;
     analyser.port = m_port->value();
     analyser.preset = m_preset->currentText();
-    platform::settings::SetInstrument(analyser);
+    qt_layer::settings::SetInstrument(analyser);
 
     hands_free::Plan plan;
     plan.cycles = m_cycles->value();
@@ -244,7 +244,7 @@ void CAutoTestDlg::OnStart() {
             static const std::atomic<bool> kNeverCut{false};
             hands_free::Outcome outcome;
             std::string identity;
-            const platform::NetworkParts* network = platform::Network(&outcome.error);
+            const qt_layer::NetworkParts* network = qt_layer::Network(&outcome.error);
             std::unique_ptr<instrument::Transport> toRotator;
             std::unique_ptr<instrument::Transport> toAnalyser;
             if (network) {
@@ -313,7 +313,7 @@ void CAutoTestDlg::Finished(const hands_free::Outcome& outcome, const std::strin
     }
     if (!outcome.error.empty()) {
         SetStatus(m_step, QStringLiteral("Failed"));
-        m_messages.Show("The automatic test stopped: " + outcome.error, platform::MbButtons::Ok);
+        m_messages.Show("The automatic test stopped: " + outcome.error, qt_layer::MbButtons::Ok);
         return;
     }
     const MeasuredRise rise = RiseAsShown(outcome.MeanRiseDb(), outcome.Rises());

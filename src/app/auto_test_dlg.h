@@ -29,9 +29,9 @@ namespace qlr {
 
 class PowerPlot;
 
-namespace platform {
+namespace qt_layer {
 class MessageBoxService;
-} // namespace platform
+} // namespace qt_layer
 
 inline constexpr char kAutoTestTitle[] = "Automatic test";
 
@@ -42,7 +42,7 @@ using AutoTestSubjectOfForm = std::function<std::optional<hands_free::Subject>(s
 class CAutoTestDlg : public QDialog {
     Q_OBJECT
 public:
-    CAutoTestDlg(platform::MessageBoxService& messages, AutoTestSubjectOfForm subject,
+    CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjectOfForm subject,
                  QWidget* parent = nullptr);
     ~CAutoTestDlg() override;
 
@@ -78,7 +78,7 @@ private:
     void Finished(const hands_free::Outcome& outcome, const std::string& identity);
     static void SetStatus(QLabel* label, const QString& text);
 
-    platform::MessageBoxService& m_messages;
+    qt_layer::MessageBoxService& m_messages;
     AutoTestSubjectOfForm m_subject;
     QLineEdit* m_rotatorHost = nullptr;
     QSpinBox* m_rotatorPort = nullptr;

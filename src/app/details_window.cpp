@@ -1,6 +1,6 @@
 #include "details_window.h"
 
-#include "platform/tool_window.h"
+#include "qt_layer/tool_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,7 +43,7 @@ CDetailsWindow::CDetailsWindow(QWidget* parent)
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
             &QWidget::close);
-    platform::UseToolWindowKeys(this);
+    qt_layer::UseToolWindowKeys(this);
     SetDetails({});
 }
 

@@ -1,13 +1,13 @@
 // quillary: the desktop program.
 
-#include "platform/command_line.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/late_modules.h"
-#include "platform/message_box.h"
 #include "qlr_app.h"
-#include "system/clock.h"
+#include "qt_layer/command_line.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/late_modules.h"
+#include "qt_layer/message_box.h"
 #include "report_pdf.h"
+#include "system/clock.h"
 #include "version.h"
 
 #include <QApplication>
@@ -21,15 +21,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         args << QString::fromLocal8Bit(argv[i]);
     }
-    const qlr::platform::CommandLine line = qlr::platform::ReadCommandLine(args);
-    if (line.action == qlr::platform::CommandLine::Action::Exit) {
+    const qlr::qt_layer::CommandLine line = qlr::qt_layer::ReadCommandLine(args);
+    if (line.action == qlr::qt_layer::CommandLine::Action::Exit) {
         std::fputs(line.out.toLocal8Bit().constData(), stdout);
         if (!line.err.isEmpty()) {
             std::fprintf(stderr, "%s\n", line.err.toLocal8Bit().constData());
         }
         return line.exitCode;
     }
-    if (line.action == qlr::platform::CommandLine::Action::ExportPdf) {
+    if (line.action == qlr::qt_layer::CommandLine::Action::ExportPdf) {
         // No window is shown: the offscreen platform needs no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
@@ -49,11 +49,11 @@ int main(int argc, char** argv) {
     // Lets the desktop match the window to its desktop entry (and icon).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.quillary.Quillary"));
 
-    qlr::platform::QtMessageBoxService messages;
-    qlr::platform::QtFileDialogService files;
+    qlr::qt_layer::QtMessageBoxService messages;
+    qlr::qt_layer::QtFileDialogService files;
     qlr::SystemClock clock;
-    qlr::platform::LateDownloader downloader;
-    qlr::platform::QtEditorLauncher editor;
+    qlr::qt_layer::LateDownloader downloader;
+    qlr::qt_layer::QtEditorLauncher editor;
     qlr::CQLRApp quillary({messages, clock, downloader, files, editor});
     if (!quillary.InitInstance(QApplication::arguments())) {
         return 1;

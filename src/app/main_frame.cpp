@@ -1,7 +1,7 @@
 #include "main_frame.h"
 
 #include "form/qlr_view.h"
-#include "platform/text_width.h"
+#include "qt_layer/text_width.h"
 #include "shell_strings.h"
 
 #include <QAction>
@@ -120,7 +120,7 @@ void CMainFrame::CreateStatusBar() {
     bar->setObjectName(QStringLiteral("statusbar_59393"));
     const char* texts[] = {shell::kIndicatorCaps, shell::kIndicatorNum, shell::kIndicatorScroll};
     const int paneWidth =
-        static_cast<int>(std::ceil(platform::TextWidths(bar->font()).Line(u"SCRL"))) + 8;
+        static_cast<int>(std::ceil(qt_layer::TextWidths(bar->font()).Line(u"SCRL"))) + 8;
     for (std::size_t i = 0; i < m_indicators.size(); ++i) {
         auto* pane = new QLabel(bar);
         pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -3,9 +3,9 @@
 #include "gt/c_format.h"
 #include "gt/measured_rise.h"
 #include "peer_fields.h"
-#include "platform/late_modules.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
+#include "qt_layer/late_modules.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/settings.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -30,11 +30,11 @@ QPushButton* Button(const char* text, const char* accessible, QWidget* parent) {
 
 } // namespace
 
-CMeasureDlg::CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent)
+CMeasureDlg::CMeasureDlg(qt_layer::MessageBoxService& messages, QWidget* parent)
     : QDialog(parent), m_messages(messages) {
     setWindowTitle(QString::fromLatin1(kMeasureTitle));
     setAccessibleName(QString::fromLatin1(kMeasureTitle));
-    const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
+    const qt_layer::settings::InstrumentSettings saved = qt_layer::settings::Instrument();
 
     m_host = HostField(saved.host, "Instrument host", this);
     m_port = PortField(saved.port, "Instrument port", this);
@@ -162,35 +162,35 @@ void CMeasureDlg::Fail(const std::string& why) {
     if (why == "cancelled") {
         return; // the user's own choice: nothing to explain
     }
-    m_messages.Show("The instrument could not be read: " + why, platform::MbButtons::Ok);
+    m_messages.Show("The instrument could not be read: " + why, qt_layer::MbButtons::Ok);
 }
 
 void CMeasureDlg::OnConnect() {
     const QString host = m_host->text().trimmed();
     if (host.isEmpty()) {
-        m_messages.Show("Please Enter the Instrument's Host", platform::MbButtons::Ok);
+        m_messages.Show("Please Enter the Instrument's Host", qt_layer::MbButtons::Ok);
         return;
     }
     std::string why;
     const std::optional<instrument::Commands> commands = CommandsOfPreset(m_preset, why);
     if (!commands) {
-        m_messages.Show(why, platform::MbButtons::Ok);
+        m_messages.Show(why, qt_layer::MbButtons::Ok);
         return;
     }
     m_commands = *commands;
-    const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
+    const qt_layer::settings::InstrumentSettings saved = qt_layer::settings::Instrument();
     m_instrument.clear();
     m_cold.clear();
     m_hot.clear();
     m_list->clear();
     m_result->clear();
     m_identity->setText(QStringLiteral("Connecting..."));
-    platform::settings::InstrumentSettings chosen = saved;
+    qt_layer::settings::InstrumentSettings chosen = saved;
     chosen.host = host;
     chosen.port = m_port->value();
     chosen.readings = m_readings->value();
     chosen.preset = m_preset->currentText();
-    platform::settings::SetInstrument(chosen);
+    qt_layer::settings::SetInstrument(chosen);
     const int timeoutMs = saved.timeoutMs;
     const auto port = static_cast<quint16>(m_port->value());
     auto identity = std::make_shared<std::string>();
@@ -198,7 +198,7 @@ void CMeasureDlg::OnConnect() {
         [this, host, port, timeoutMs, identity]() -> std::string {
             m_session.reset();
             std::string error;
-            const platform::NetworkParts* network = platform::Network(&error);
+            const qt_layer::NetworkParts* network = qt_layer::Network(&error);
             if (!network) {
                 return error;
             }

@@ -22,9 +22,9 @@ class QSpinBox;
 
 namespace qlr {
 
-namespace platform {
+namespace qt_layer {
 class MessageBoxService;
-} // namespace platform
+} // namespace qt_layer
 
 inline constexpr char kMeasureTitle[] = "Measure noise rise";
 inline constexpr char kColdPrompt[] = "Point the antenna at cold sky, then Read";
@@ -33,7 +33,7 @@ inline constexpr char kHotPrompt[] = "Point at the source, then Read";
 class CMeasureDlg : public QDialog {
     Q_OBJECT
 public:
-    CMeasureDlg(platform::MessageBoxService& messages, QWidget* parent = nullptr);
+    CMeasureDlg(qt_layer::MessageBoxService& messages, QWidget* parent = nullptr);
     ~CMeasureDlg() override;
 
     QLineEdit* Host() const { return m_host; }
@@ -67,7 +67,7 @@ private:
     // Runs work on the worker thread; done (on this thread) with its error, empty when fine.
     void Run(std::function<std::string()> work, std::function<void(const std::string&)> done);
 
-    platform::MessageBoxService& m_messages;
+    qt_layer::MessageBoxService& m_messages;
     QLineEdit* m_host = nullptr;
     QSpinBox* m_port = nullptr;
     QComboBox* m_preset = nullptr;

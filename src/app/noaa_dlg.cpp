@@ -3,7 +3,7 @@
 #include "flux/file_io.h"
 #include "flux/flux_retrieval.h"
 #include "flux/viewer_text.h"
-#include "platform/paths.h"
+#include "qt_layer/paths.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -18,19 +18,19 @@ constexpr int kIdText = 1010;
 // The caption, which also names the text for assistive technology.
 constexpr char kTitle[] = "NOAA Flux Data File";
 
-constexpr std::array kControls = std::to_array<platform::ControlSpec>({
-    {kIdText, platform::ControlKind::Edit, "", 7, 7, 351, 169,
-     platform::flags::kTabStop | platform::flags::kMultiLine},
+constexpr std::array kControls = std::to_array<qt_layer::ControlSpec>({
+    {kIdText, qt_layer::ControlKind::Edit, "", 7, 7, 351, 169,
+     qt_layer::flags::kTabStop | qt_layer::flags::kMultiLine},
 });
 
-constexpr platform::DialogTemplate kTemplate{148, 365, 183, kControls};
+constexpr qt_layer::DialogTemplate kTemplate{148, 365, 183, kControls};
 
 } // namespace
 
 Cnoaa::Cnoaa(QWidget* parent, const QString& folder) : QDialog(parent) {
     m_fileText = kNoDataAvailable;
     const auto bytes =
-        ReadWholeFile(platform::PathOf(QDir(folder).filePath(QString::fromLatin1(kNoaaDataFile))));
+        ReadWholeFile(qt_layer::PathOf(QDir(folder).filePath(QString::fromLatin1(kNoaaDataFile))));
     if (bytes) {
         m_fileText = NoaaViewerText(*bytes);
     }

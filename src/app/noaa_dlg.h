@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog.h"
+#include "qt_layer/dialog.h"
 
 #include <QDialog>
 #include <string>
@@ -25,7 +25,7 @@ protected:
 private:
     void ShowText();
 
-    platform::Dialog m_dialog;
+    qt_layer::Dialog m_dialog;
     QPlainTextEdit* m_edit = nullptr;
 };
 

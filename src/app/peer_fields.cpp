@@ -1,6 +1,6 @@
 #include "peer_fields.h"
 
-#include "platform/settings.h"
+#include "qt_layer/settings.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -38,10 +38,10 @@ QComboBox* PresetField(const QString& preset, QWidget* parent) {
 std::optional<instrument::Commands> CommandsOfPreset(const QComboBox* field, std::string& why) {
     const auto preset = instrument::PresetFromName(field->currentText().toStdString())
                             .value_or(instrument::Preset::kKeysightNoiseMarker);
-    const platform::settings::InstrumentSettings saved = platform::settings::Instrument();
+    const qt_layer::settings::InstrumentSettings saved = qt_layer::settings::Instrument();
     if (preset == instrument::Preset::kCustom && saved.query.isEmpty()) {
         why = std::string("The custom preset needs its reading query: set ") +
-              platform::settings::kInstrumentQueryKey;
+              qt_layer::settings::kInstrumentQueryKey;
         return std::nullopt;
     }
     return instrument::CommandsFor(preset, saved.setup.toStdString(), saved.query.toStdString());

@@ -6,9 +6,9 @@
 #include "form/qlr_view.h"
 #include "measure_dlg.h"
 #include "noaa_dlg.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/settings.h"
 #include "recent_flux_dlg.h"
 #include "report_pdf.h"
 #include "shell_strings.h"
@@ -26,7 +26,7 @@ void SetSettingsLocation() {
 }
 
 CQLRApp::CQLRApp(const ViewServices& services) : m_services(services) {
-    m_radioDownloader.SetUrlSource(&platform::settings::NoaaRadioUrl);
+    m_radioDownloader.SetUrlSource(&qt_layer::settings::NoaaRadioUrl);
 }
 
 // Here, where CDetailsWindow is a complete type.
@@ -115,7 +115,7 @@ void CQLRApp::OnViewDetails() {
 void CQLRApp::OnViewSpectrum() {
     if (!m_spectrum) {
         std::string error;
-        const platform::ChartParts* charts = platform::Charts(&error);
+        const qt_layer::ChartParts* charts = qt_layer::Charts(&error);
         if (!charts) {
             m_services.messages.Show(error);
             return;
@@ -129,7 +129,7 @@ void CQLRApp::OnViewSpectrum() {
 void CQLRApp::ShowReportChart(const QString& path) {
     if (!m_reportChart) {
         std::string error;
-        const platform::ChartParts* charts = platform::Charts(&error);
+        const qt_layer::ChartParts* charts = qt_layer::Charts(&error);
         if (!charts) {
             m_services.messages.Show(error);
             return;

@@ -5,8 +5,8 @@
 
 #include "form/qlr_view.h"
 #include "main_frame.h"
-#include "platform/late_modules.h"
 #include "qlr_doc.h"
+#include "qt_layer/late_modules.h"
 
 #include <QObject>
 #include <memory>
@@ -23,10 +23,10 @@ class CRecentFluxDlg;
 class CSiteDlg;
 class CQLRView;
 class Downloader;
-namespace platform {
+namespace qt_layer {
 class FileDialogService;
 class MessageBoxService;
-} // namespace platform
+} // namespace qt_layer
 
 class CQLRApp : public QObject {
 public:
@@ -59,8 +59,8 @@ public:
     CMainFrame* MainFrame() const { return m_frame.get(); }
     CQLRView* View() const { return m_view; }
     CDetailsWindow* DetailsWindow() const { return m_details.get(); }
-    platform::SpectrumChart* SpectrumWindow() const { return m_spectrum.get(); }
-    platform::ReportChart* ReportChart() const { return m_reportChart.get(); }
+    qt_layer::SpectrumChart* SpectrumWindow() const { return m_spectrum.get(); }
+    qt_layer::ReportChart* ReportChart() const { return m_reportChart.get(); }
     CMeasureDlg* MeasureDialog() const { return m_measureDlg.get(); }
     CAutoTestDlg* AutoTestDialog() const { return m_autoTestDlg.get(); }
     CRecentFluxDlg* RecentFluxDialog() const { return m_recentFluxDlg.get(); }
@@ -79,10 +79,10 @@ private:
     std::unique_ptr<CRecentFluxDlg> m_recentFluxDlg;
     std::unique_ptr<CSiteDlg> m_siteDlg;
     // The recent days come from their own address (setting noaa/radio_data_url).
-    platform::LateDownloader m_radioDownloader;
+    qt_layer::LateDownloader m_radioDownloader;
     std::unique_ptr<CDetailsWindow> m_details;
-    std::unique_ptr<platform::SpectrumChart> m_spectrum;
-    std::unique_ptr<platform::ReportChart> m_reportChart;
+    std::unique_ptr<qt_layer::SpectrumChart> m_spectrum;
+    std::unique_ptr<qt_layer::ReportChart> m_reportChart;
 };
 
 // Applies the settings location the program has always used.

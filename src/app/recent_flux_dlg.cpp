@@ -3,8 +3,8 @@
 #include "flux/flux_retrieval.h"
 #include "flux/radio_retrieval.h"
 #include "gt/civil_time.h"
-#include "platform/message_box.h"
-#include "platform/paths.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/paths.h"
 #include "system/clock.h"
 
 #include <QComboBox>
@@ -30,7 +30,7 @@ QString Text(const std::string& text) {
 
 } // namespace
 
-CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxService& messages,
+CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, qt_layer::MessageBoxService& messages,
                                const Clock& clock, std::function<std::int32_t()> frequencyMHz,
                                QWidget* parent)
     : QDialog(parent), m_downloader(downloader), m_messages(messages), m_clock(clock),
@@ -114,7 +114,7 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, platform::MessageBoxServi
 }
 
 void CRecentFluxDlg::Reload() {
-    RadioLoad load = LoadRadioData(platform::PathOf(QStringLiteral(".")));
+    RadioLoad load = LoadRadioData(qt_layer::PathOf(QStringLiteral(".")));
     ShowData(std::move(load.data), std::move(load.text),
              load.data ? std::string()
                        : "No days yet: Download fetches them (" + load.reason + ")");
@@ -177,10 +177,10 @@ void CRecentFluxDlg::OnRowSelected() {
 }
 
 void CRecentFluxDlg::OnDownload() {
-    RadioLoad load = DownloadRadioData(m_downloader, platform::PathOf(QStringLiteral(".")));
+    RadioLoad load = DownloadRadioData(m_downloader, qt_layer::PathOf(QStringLiteral(".")));
     if (!load.data || !load.reason.empty()) {
         // The copy already there stays; say why, then show what is kept.
-        m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok, platform::MbIcon::Warning,
+        m_messages.Show(msg::kCantReachNoaa, qt_layer::MbButtons::Ok, qt_layer::MbIcon::Warning,
                         load.reason);
         emit statusLine(QString::fromStdString(msg::kCantReachNoaa + (": " + load.reason)));
         if (!load.data) {
@@ -207,7 +207,7 @@ void CRecentFluxDlg::OnUse() {
     const FluxChoice choice =
         ChooseRadioFlux(*m_data, day, station, m_clock.NowUtcSeconds(), m_frequencyMHz());
     if (!choice.error.empty()) {
-        m_messages.Show(choice.error, platform::MbButtons::Ok, platform::MbIcon::Warning);
+        m_messages.Show(choice.error, qt_layer::MbButtons::Ok, qt_layer::MbIcon::Warning);
         return;
     }
     emit used(choice, m_text);

@@ -22,7 +22,7 @@ namespace qlr {
 
 class Clock;
 class Downloader;
-namespace platform {
+namespace qt_layer {
 class MessageBoxService;
 }
 
@@ -35,7 +35,7 @@ class CRecentFluxDlg : public QDialog {
     Q_OBJECT
 public:
     // frequencyMHz gives the form's test frequency: "nearest" needs both values of its pair.
-    CRecentFluxDlg(Downloader& downloader, platform::MessageBoxService& messages,
+    CRecentFluxDlg(Downloader& downloader, qt_layer::MessageBoxService& messages,
                    const Clock& clock, std::function<std::int32_t()> frequencyMHz,
                    QWidget* parent = nullptr);
 
@@ -61,7 +61,7 @@ private:
     void OnRowSelected();
 
     Downloader& m_downloader;
-    platform::MessageBoxService& m_messages;
+    qt_layer::MessageBoxService& m_messages;
     const Clock& m_clock;
     std::function<std::int32_t()> m_frequencyMHz;
     QLabel* m_issue = nullptr;

@@ -5,8 +5,8 @@
 #include "report_pdf_results.h"
 #include "report_pdf_text.h"
 
-#include "platform/paths.h"
-#include "platform/settings.h"
+#include "qt_layer/paths.h"
+#include "qt_layer/settings.h"
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
 #include "report/report_reader.h"
@@ -129,7 +129,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     // for the same file included).
     for (const QString& kept : {reportPath, reportPath + QStringLiteral(".jsonl")}) {
         std::error_code same;
-        if (std::filesystem::equivalent(platform::PathOf(kept), platform::PathOf(pdfPath), same)) {
+        if (std::filesystem::equivalent(qt_layer::PathOf(kept), qt_layer::PathOf(pdfPath), same)) {
             *error = QStringLiteral("%1 is %2: the PDF would take its place").arg(pdfPath, kept);
             return false;
         }
@@ -137,14 +137,14 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     std::vector<ReportEntry> entries;
     std::string reason;
     const std::optional<int> skipped = ReadReportFile(
-        platform::PathOf(reportPath), [&](ReportEntry&& e) { entries.push_back(std::move(e)); },
+        qt_layer::PathOf(reportPath), [&](ReportEntry&& e) { entries.push_back(std::move(e)); },
         &reason);
     if (!skipped) {
         *error =
             QStringLiteral("cannot read %1: %2").arg(reportPath, QString::fromStdString(reason));
         return false;
     }
-    const int starts = CountReportEntries(platform::PathOf(reportPath));
+    const int starts = CountReportEntries(qt_layer::PathOf(reportPath));
     if (starts == 0) {
         *error = QStringLiteral("%1 has no test entries: nothing to export").arg(reportPath);
         return false;
@@ -202,7 +202,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         antennaList << Html(a);
     }
     const auto setting = [](const char* key) {
-        const QString value = platform::settings::ReportSetting(key);
+        const QString value = qt_layer::settings::ReportSetting(key);
         return value.isEmpty() ? QStringLiteral("______________________________") : Html(value);
     };
     QString html;
@@ -214,9 +214,9 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
                                         QStringLiteral(" (") + Html(name) + QStringLiteral(")"));
     field(QStringLiteral("Date of issue"),
           QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
-    field(QStringLiteral("Laboratory"), setting(platform::settings::kReportLaboratoryKey));
-    field(QStringLiteral("Address"), setting(platform::settings::kReportAddressKey));
-    field(QStringLiteral("Customer"), setting(platform::settings::kReportCustomerKey));
+    field(QStringLiteral("Laboratory"), setting(qt_layer::settings::kReportLaboratoryKey));
+    field(QStringLiteral("Address"), setting(qt_layer::settings::kReportAddressKey));
+    field(QStringLiteral("Customer"), setting(qt_layer::settings::kReportCustomerKey));
     field(QStringLiteral("Location"), locations.isEmpty()
                                           ? QStringLiteral("not recorded with the tests")
                                           : locations.join(QStringLiteral("; ")));
@@ -276,7 +276,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     closing += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
                Html(FormulasAsComputed()) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
-        const QString who = platform::settings::ReportSetting(key);
+        const QString who = qt_layer::settings::ReportSetting(key);
         return who.isEmpty() ? QStringLiteral("______________________________") : Html(who);
     };
     closing +=
@@ -285,8 +285,8 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
             "<tr><td>Tested by:</td><td>%1</td><td>Signature:</td><td>______________</td></tr>"
             "<tr><td>Checked by:</td><td>%2</td><td>Signature:</td><td>______________</td></tr>"
             "<tr><td>Date:</td><td>______________</td></tr></table>")
-            .arg(signer(platform::settings::kReportTestedByKey),
-                 signer(platform::settings::kReportCheckedByKey));
+            .arg(signer(qt_layer::settings::kReportTestedByKey),
+                 signer(qt_layer::settings::kReportCheckedByKey));
 
     // Written beside OUT and put in its place only once whole: a full disk or a failed
     // painter leaves no PDF, and an earlier one stays as it was.
@@ -296,7 +296,7 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
         return false;
     }
     QPdfWriter writer(&out);
-    const bool letter = platform::settings::ReportSetting(platform::settings::kReportPageSizeKey)
+    const bool letter = qt_layer::settings::ReportSetting(qt_layer::settings::kReportPageSizeKey)
                             .compare(QStringLiteral("letter"), Qt::CaseInsensitive) == 0;
     writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
     // Landscape: the results table's columns fit the page without breaking a word.

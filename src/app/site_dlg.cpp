@@ -1,6 +1,6 @@
 #include "site_dlg.h"
 
-#include "platform/settings.h"
+#include "qt_layer/settings.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -61,7 +61,7 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &CSiteDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    if (const auto site = platform::settings::Site()) {
+    if (const auto site = qt_layer::settings::Site()) {
         m_name->setText(site->name);
         m_latitude->setText(QLocale::c().toString(site->latitudeDeg, 'g', 10));
         m_longitude->setText(QLocale::c().toString(site->longitudeDeg, 'g', 10));
@@ -91,8 +91,8 @@ void CSiteDlg::accept() {
         problem = wrong->accessibleName() + QStringLiteral(" is not a number (use a decimal "
                                                            "point, such as 48.15).");
     } else {
-        using platform::settings::SiteField;
-        if (const auto fault = platform::settings::SiteProblem(*latitude, *longitude, *height)) {
+        using qt_layer::settings::SiteField;
+        if (const auto fault = qt_layer::settings::SiteProblem(*latitude, *longitude, *height)) {
             problem = fault->text;
             // The cursor goes to the field at fault.
             wrong = fault->field == SiteField::kLongitude ? m_longitude
@@ -124,7 +124,7 @@ void CSiteDlg::accept() {
         wrong->setFocus();
         return;
     }
-    platform::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height, air});
+    qt_layer::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height, air});
     QDialog::accept();
 }
 

@@ -6,22 +6,22 @@
 namespace qlr::charts {
 namespace {
 
-std::unique_ptr<platform::SpectrumChart> NewSpectrum(platform::FileDialogService& files,
-                                                     platform::MessageBoxService& messages,
+std::unique_ptr<qt_layer::SpectrumChart> NewSpectrum(qt_layer::FileDialogService& files,
+                                                     qt_layer::MessageBoxService& messages,
                                                      QWidget* parent) {
     return std::make_unique<FluxSpectrumWindow>(files, messages, parent);
 }
 
-std::unique_ptr<platform::ReportChart> NewReportChart(platform::FileDialogService& files,
-                                                      platform::MessageBoxService& messages,
+std::unique_ptr<qt_layer::ReportChart> NewReportChart(qt_layer::FileDialogService& files,
+                                                      qt_layer::MessageBoxService& messages,
                                                       QWidget* parent) {
     return std::make_unique<ReportChartWindow>(files, messages, parent);
 }
 
 } // namespace
 
-const platform::ChartParts& LinkedChartParts() {
-    static const platform::ChartParts parts{&NewSpectrum, &NewReportChart};
+const qt_layer::ChartParts& LinkedChartParts() {
+    static const qt_layer::ChartParts parts{&NewSpectrum, &NewReportChart};
     return parts;
 }
 

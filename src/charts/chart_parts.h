@@ -3,10 +3,10 @@
 // The chart windows as the desktop program's chart module hands them over; programs that
 // link them in give them to LinkChartParts.
 
-#include "platform/late_modules.h"
+#include "qt_layer/late_modules.h"
 
 namespace qlr::charts {
 
-const platform::ChartParts& LinkedChartParts();
+const qt_layer::ChartParts& LinkedChartParts();
 
 } // namespace qlr::charts

@@ -1,9 +1,9 @@
 #include "chart_window.h"
 
-#include "platform/tool_window.h"
+#include "qt_layer/tool_window.h"
 
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,8 +27,8 @@
 
 namespace qlr::charts {
 
-ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& files,
-                         platform::MessageBoxService& messages, QWidget* parent)
+ChartWindow::ChartWindow(const QString& title, qt_layer::FileDialogService& files,
+                         qt_layer::MessageBoxService& messages, QWidget* parent)
     : QDialog(parent, Qt::Window), m_files(files), m_messages(messages), m_chart(new QChart),
       m_view(new QChartView(m_chart)), m_table(new QTableWidget), m_tabs(new QTabWidget),
       m_note(new QLabel) {
@@ -93,7 +93,7 @@ ChartWindow::ChartWindow(const QString& title, platform::FileDialogService& file
         m_view->addAction(action);
     }
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    platform::UseToolWindowKeys(this);
+    qt_layer::UseToolWindowKeys(this);
     ApplyTheme();
 }
 

@@ -17,18 +17,18 @@ class QPushButton;
 class QTableWidget;
 class QTabWidget;
 
-namespace qlr::platform {
+namespace qlr::qt_layer {
 class FileDialogService;
 class MessageBoxService;
-} // namespace qlr::platform
+} // namespace qlr::qt_layer
 
 namespace qlr::charts {
 
 // A dialog to assistive tools (a window of its own with a title), never modal.
 class ChartWindow : public QDialog {
 public:
-    ChartWindow(const QString& title, platform::FileDialogService& files,
-                platform::MessageBoxService& messages, QWidget* parent = nullptr);
+    ChartWindow(const QString& title, qt_layer::FileDialogService& files,
+                qt_layer::MessageBoxService& messages, QWidget* parent = nullptr);
 
     QChart* Chart() const { return m_chart; }
     QChartView* View() const { return m_view; }
@@ -60,8 +60,8 @@ private:
     // Asks for a file name, adds the suffix when the user typed none, and exports.
     void Export(const QString& suffix);
 
-    platform::FileDialogService& m_files;
-    platform::MessageBoxService& m_messages;
+    qt_layer::FileDialogService& m_files;
+    qt_layer::MessageBoxService& m_messages;
     QChart* m_chart;
     QChartView* m_view;
     QTableWidget* m_table;

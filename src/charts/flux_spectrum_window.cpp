@@ -33,8 +33,8 @@ QLogValueAxis* LogAxis(const QString& title, double low, double high) {
 
 } // namespace
 
-FluxSpectrumWindow::FluxSpectrumWindow(platform::FileDialogService& files,
-                                       platform::MessageBoxService& messages, QWidget* parent)
+FluxSpectrumWindow::FluxSpectrumWindow(qt_layer::FileDialogService& files,
+                                       qt_layer::MessageBoxService& messages, QWidget* parent)
     : ChartWindow(QString::fromLatin1(kSpectrumTitle), files, messages, parent) {
     // The step labels follow the plot as the window is resized.
     connect(Chart(), &QChart::plotAreaChanged, this, &FluxSpectrumWindow::PlaceStepLabels);

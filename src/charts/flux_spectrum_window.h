@@ -8,7 +8,7 @@
 
 #include "chart_window.h"
 #include "flux/flux_spectrum.h"
-#include "platform/late_modules.h"
+#include "qt_layer/late_modules.h"
 
 class QLineSeries;
 class QScatterSeries;
@@ -19,9 +19,9 @@ namespace qlr::charts {
 
 inline constexpr char kSpectrumTitle[] = "Solar flux spectrum";
 
-class FluxSpectrumWindow : public ChartWindow, public platform::SpectrumChart {
+class FluxSpectrumWindow : public ChartWindow, public qt_layer::SpectrumChart {
 public:
-    FluxSpectrumWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
+    FluxSpectrumWindow(qt_layer::FileDialogService& files, qt_layer::MessageBoxService& messages,
                        QWidget* parent = nullptr);
     QWidget* Window() override { return this; }
     void Show(const FluxSpectrum& spectrum) override;

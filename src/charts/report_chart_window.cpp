@@ -2,7 +2,7 @@
 
 #include "chart_colours.h"
 
-#include "platform/paths.h"
+#include "qt_layer/paths.h"
 
 #include <QChart>
 #include <QChartView>
@@ -27,15 +27,15 @@ QString SeriesName(const ReportEntry& e) {
 
 } // namespace
 
-ReportChartWindow::ReportChartWindow(platform::FileDialogService& files,
-                                     platform::MessageBoxService& messages, QWidget* parent)
+ReportChartWindow::ReportChartWindow(qt_layer::FileDialogService& files,
+                                     qt_layer::MessageBoxService& messages, QWidget* parent)
     : ChartWindow(QString::fromLatin1(kReportChartTitle), files, messages, parent) {
     Show({}, {});
 }
 
 bool ReportChartWindow::Load(const QString& path, QString* error) {
     std::string reason;
-    const std::optional<ReportContents> contents = ReadReportFile(platform::PathOf(path), &reason);
+    const std::optional<ReportContents> contents = ReadReportFile(qt_layer::PathOf(path), &reason);
     if (!contents) {
         if (error) {
             *error = path + QStringLiteral(": ") + QString::fromStdString(reason);

@@ -4,7 +4,7 @@
 // polarization, the antenna identifier in each point's tooltip. Read from the file itself.
 
 #include "chart_window.h"
-#include "platform/late_modules.h"
+#include "qt_layer/late_modules.h"
 #include "report/report_reader.h"
 
 #include <map>
@@ -15,9 +15,9 @@ namespace qlr::charts {
 
 inline constexpr char kReportChartTitle[] = "Report G/T chart";
 
-class ReportChartWindow : public ChartWindow, public platform::ReportChart {
+class ReportChartWindow : public ChartWindow, public qt_layer::ReportChart {
 public:
-    ReportChartWindow(platform::FileDialogService& files, platform::MessageBoxService& messages,
+    ReportChartWindow(qt_layer::FileDialogService& files, qt_layer::MessageBoxService& messages,
                       QWidget* parent = nullptr);
     QWidget* Window() override { return this; }
 

@@ -5,10 +5,10 @@
 namespace qlr {
 namespace {
 
-using platform::ControlKind;
-using platform::ControlSpec;
-using platform::kNoId;
-using namespace platform::flags;
+using qt_layer::ControlKind;
+using qt_layer::ControlSpec;
+using qt_layer::kNoId;
+using namespace qt_layer::flags;
 
 constexpr ControlKind kGroupBox = ControlKind::GroupBox;
 constexpr ControlKind kRadio = ControlKind::RadioButton;
@@ -118,8 +118,8 @@ std::span<const std::pair<int, const char*>> FormAccessibleNames() {
     return kAccessibleNames;
 }
 
-const platform::DialogTemplate& FormTemplate() {
-    static const platform::DialogTemplate kTemplate{101, 549, 234, kControls};
+const qt_layer::DialogTemplate& FormTemplate() {
+    static const qt_layer::DialogTemplate kTemplate{101, 549, 234, kControls};
     return kTemplate;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dialog_template.h"
+#include "qt_layer/dialog_template.h"
 
 #include <span>
 #include <utility>
@@ -8,7 +8,7 @@
 namespace qlr {
 
 // Template 101, the measurement form.
-const platform::DialogTemplate& FormTemplate();
+const qt_layer::DialogTemplate& FormTemplate();
 
 // Names of the form's fields for assistive technology: the label beside each.
 std::span<const std::pair<int, const char*>> FormAccessibleNames();

@@ -4,9 +4,9 @@
 #include "control_ids.h"
 #include "form_colours.h"
 #include "form_template.h"
-#include "platform/data_exchange.h"
-#include "platform/message_box.h"
-#include "platform/up_down.h"
+#include "qt_layer/data_exchange.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/up_down.h"
 #include "shaded_edit.h"
 
 #include <QAbstractButton>
@@ -20,7 +20,7 @@ CQLRView::CQLRView(const ViewServices& services, QWidget* parent)
     : QWidget(parent), m_flux(services.downloader), m_messages(services.messages),
       m_clock(services.clock), m_files(services.files), m_editor(services.editor) {
     m_dialog.Build(this, FormTemplate(),
-                   [](const platform::ControlSpec&, QWidget* host) -> QWidget* {
+                   [](const qt_layer::ControlSpec&, QWidget* host) -> QWidget* {
                        return new CShadedEdit(host);
                    });
     m_dialog.SetAccessibleNames(FormAccessibleNames());
@@ -29,11 +29,11 @@ CQLRView::CQLRView(const ViewServices& services, QWidget* parent)
         m_fluxEdits[static_cast<std::size_t>(i)] = m_dialog.Get<CShadedEdit>(idc::kFlux1415 + i);
     }
     m_gtEdit = m_dialog.Get<CShadedEdit>(idc::kGt);
-    m_spins = {m_dialog.Get<platform::UpDownControl>(idc::kAntennaSizeSpin),
-               m_dialog.Get<platform::UpDownControl>(idc::kElevationSpin),
-               m_dialog.Get<platform::UpDownControl>(idc::kFrequencySpin),
-               m_dialog.Get<platform::UpDownControl>(idc::kNoiseDeltaSpin),
-               m_dialog.Get<platform::UpDownControl>(idc::kMoonFractionSpin)};
+    m_spins = {m_dialog.Get<qt_layer::UpDownControl>(idc::kAntennaSizeSpin),
+               m_dialog.Get<qt_layer::UpDownControl>(idc::kElevationSpin),
+               m_dialog.Get<qt_layer::UpDownControl>(idc::kFrequencySpin),
+               m_dialog.Get<qt_layer::UpDownControl>(idc::kNoiseDeltaSpin),
+               m_dialog.Get<qt_layer::UpDownControl>(idc::kMoonFractionSpin)};
     m_calculateButton = m_dialog.Get<QPushButton>(idc::kCalculate);
     m_addTestButton = m_dialog.Get<QPushButton>(idc::kAddTest);
     m_viewReportButton = m_dialog.Get<QPushButton>(idc::kViewReport);
@@ -73,7 +73,7 @@ void CQLRView::ConnectHandlers() {
     onClick(idc::kPalehua, &CQLRView::OnPalehua);
 
     const auto onStep = [this](int id, void (CQLRView::*handler)(int, int, bool*)) {
-        connect(m_dialog.Get<platform::UpDownControl>(id), &platform::UpDownControl::deltaPos, this,
+        connect(m_dialog.Get<qt_layer::UpDownControl>(id), &qt_layer::UpDownControl::deltaPos, this,
                 handler);
     };
     onStep(idc::kAntennaSizeSpin, &CQLRView::OnDeltaPosAntennaSize);
@@ -145,7 +145,7 @@ void CQLRView::SetupSpins() {
 }
 
 bool CQLRView::UpdateData(bool saveAndValidate) {
-    platform::DataExchange dx(m_dialog, m_messages, saveAndValidate);
+    qt_layer::DataExchange dx(m_dialog, m_messages, saveAndValidate);
     DoDataExchange(dx);
     return !dx.Failed();
 }

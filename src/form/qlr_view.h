@@ -10,8 +10,8 @@
 #include "gt/sky_figures.h"
 #include "gt/test_setup.h"
 #include "hands_free/on_off_run.h"
-#include "platform/dialog.h"
-#include "platform/wzd_bitmap.h"
+#include "qt_layer/dialog.h"
+#include "qt_layer/wzd_bitmap.h"
 #include "report/status_log.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
@@ -28,21 +28,21 @@ class QWidget;
 
 namespace qlr {
 
-namespace platform {
+namespace qt_layer {
 class DataExchange;
 class EditorLauncher;
 class FileDialogService;
 class MessageBoxService;
 class UpDownControl;
-} // namespace platform
+} // namespace qt_layer
 
 // What the form needs from outside: people, time, the network, files and the editor.
 struct ViewServices {
-    platform::MessageBoxService& messages;
+    qt_layer::MessageBoxService& messages;
     const Clock& clock;
     Downloader& downloader;
-    platform::FileDialogService& files;
-    platform::EditorLauncher& editor;
+    qt_layer::FileDialogService& files;
+    qt_layer::EditorLauncher& editor;
 };
 
 class CShadedEdit;
@@ -122,7 +122,7 @@ public:
     FluxRetrieval m_flux; // m_fluxFileTime, m_fluxDownloaded, m_usePreviousFlux, ...
     TestReport m_report;  // m_reportOpen, m_reportExists, m_reportName, m_reportPath, ...
 
-    const platform::Dialog& Form() const { return m_dialog; }
+    const qt_layer::Dialog& Form() const { return m_dialog; }
 
     // The evaluation of the last successful calculation, and its details as text (empty
     // before the first).
@@ -145,7 +145,7 @@ signals:
     void fluxRetrieved();
 
 private:
-    void DoDataExchange(platform::DataExchange& dx);
+    void DoDataExchange(qt_layer::DataExchange& dx);
     void ConnectHandlers();
     void SetupSpins();
     void HighlightFluxInterval(std::int32_t interval);
@@ -155,18 +155,18 @@ private:
     // The sky for the checked source now, at the station of the settings (if any).
     std::optional<SkyFigures> SkyNow() const;
 
-    platform::MessageBoxService& m_messages;
+    qt_layer::MessageBoxService& m_messages;
     const Clock& m_clock;
-    platform::FileDialogService& m_files;
-    platform::EditorLauncher& m_editor;
-    platform::Dialog m_dialog;
-    platform::CWzdBitmap m_calculateBitmap;
+    qt_layer::FileDialogService& m_files;
+    qt_layer::EditorLauncher& m_editor;
+    qt_layer::Dialog m_dialog;
+    qt_layer::CWzdBitmap m_calculateBitmap;
 
     // Controls the program enables, shades or drives.
     CShadedEdit* m_moonFractionEdit = nullptr;
     std::array<CShadedEdit*, kFluxCount> m_fluxEdits{};
     CShadedEdit* m_gtEdit = nullptr;
-    std::array<platform::UpDownControl*, 5> m_spins{};
+    std::array<qt_layer::UpDownControl*, 5> m_spins{};
     QPushButton* m_calculateButton = nullptr;
     QPushButton* m_addTestButton = nullptr;
     QPushButton* m_viewReportButton = nullptr;

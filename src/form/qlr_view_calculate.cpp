@@ -5,9 +5,9 @@
 #include "gt/details.h"
 #include "gt/flux_interval.h"
 #include "gt/messages.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
 #include "qlr_view.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/settings.h"
 #include "shaded_edit.h"
 
 #include <QLineEdit>
@@ -34,13 +34,13 @@ void CQLRView::OnCalculateGt() {
     input.setup = m_test;
     input.year = m_stamp.Year();
     input.sourceFluxPercent =
-        platform::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
+        qt_layer::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
     input.fluxFileTime = m_flux.m_fluxFileTime;
     input.fluxSource = m_flux.m_fluxSource;
     input.observatories = m_flux.m_observatories;
     input.testTimeUtc = m_clock.NowUtcSeconds();
     input.sky = SkyNow();
-    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    const std::optional<qt_layer::settings::SiteSettings> site = qt_layer::settings::Site();
     if (site) {
         input.air = site->air;
     }

@@ -1,11 +1,11 @@
 #include "control_ids.h"
-#include "platform/data_exchange.h"
 #include "qlr_view.h"
+#include "qt_layer/data_exchange.h"
 
 namespace qlr {
 
 // The fixed order in which the form's fields are read and shown.
-void CQLRView::DoDataExchange(platform::DataExchange& dx) {
+void CQLRView::DoDataExchange(qt_layer::DataExchange& dx) {
     dx.Decimal(idc::kAntennaSize, m_test.m_antennaSize);
     dx.Integer(idc::kElevation, m_test.m_elevation);
     dx.Integer(idc::kFrequency, m_test.m_frequency);

@@ -1,7 +1,7 @@
 // The flux commands: download or reuse NOAA's file and fill the six flux fields.
 
-#include "platform/message_box.h"
 #include "qlr_view.h"
+#include "qt_layer/message_box.h"
 
 namespace qlr {
 
@@ -27,18 +27,18 @@ void CQLRView::RetrieveSolarFlux() {
     case FluxRetrieval::Result::DownloadFailed:
         m_stamp.UpdateUtcStamp(m_clock);
         PostStatus(msg::kFluxNotUpdated + outcome.reason + " ");
-        m_messages.Show(msg::kCantReachNoaa, platform::MbButtons::Ok, platform::MbIcon::Warning,
+        m_messages.Show(msg::kCantReachNoaa, qt_layer::MbButtons::Ok, qt_layer::MbIcon::Warning,
                         outcome.reason);
         UpdateData(false);
         return;
     case FluxRetrieval::Result::NotCurrent:
         m_stamp.UpdateUtcStamp(m_clock);
         PostStatus(msg::kFluxNotUpdated + outcome.reason + " ");
-        m_messages.Show(outcome.reason, platform::MbButtons::Ok, platform::MbIcon::Warning);
+        m_messages.Show(outcome.reason, qt_layer::MbButtons::Ok, qt_layer::MbIcon::Warning);
         UpdateData(false);
         return;
     case FluxRetrieval::Result::FileMissing:
-        m_messages.Show(msg::kCantFindPrevious, platform::MbButtons::Ok);
+        m_messages.Show(msg::kCantFindPrevious, qt_layer::MbButtons::Ok);
         return; // the form is not shown again
     case FluxRetrieval::Result::Parsed:
         m_stamp.UpdateUtcStamp(m_clock);

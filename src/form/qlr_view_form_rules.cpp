@@ -2,8 +2,8 @@
 
 #include "control_ids.h"
 #include "form_colours.h"
-#include "platform/up_down.h"
 #include "qlr_view.h"
+#include "qt_layer/up_down.h"
 #include "shaded_edit.h"
 
 #include <QPushButton>

@@ -2,10 +2,10 @@
 
 #include "control_ids.h"
 #include "form_colours.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
 #include "qlr_view.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
 #include "report/report_text.h"
 #include "shaded_edit.h"
 
@@ -28,12 +28,12 @@ std::string FailureText(const TestReport::WriteResult& result) {
 void CQLRView::OnAddTestToReport() {
     UpdateData(true);
     if (!m_calc.m_gtPending) {
-        m_messages.Show(msg::kCalculateFirst, platform::MbButtons::Ok);
+        m_messages.Show(msg::kCalculateFirst, qt_layer::MbButtons::Ok);
         return;
     }
     if (const std::optional<std::string> problem = AntennaIdProblem(m_test.m_antennaId)) {
         // Refused before anything is written: the report could not read the entry back.
-        m_messages.Show(msg::kShorterAntennaId + *problem + ".", platform::MbButtons::Ok);
+        m_messages.Show(msg::kShorterAntennaId + *problem + ".", qt_layer::MbButtons::Ok);
         return;
     }
     m_calc.m_gtPending = 0;
@@ -62,7 +62,7 @@ void CQLRView::OnAddTestToReport() {
         // Nothing was lost: the G/T waits to be added again.
         m_calc.m_gtPending = 1;
         UpdateData(false);
-        m_messages.Show(FailureText(written), platform::MbButtons::Ok);
+        m_messages.Show(FailureText(written), qt_layer::MbButtons::Ok);
         return;
     }
     PostStatus(msg::kTestDataAdded);
@@ -76,11 +76,11 @@ void CQLRView::OnAddTestToReport() {
 void CQLRView::OnCloseOutTestReport() {
     UpdateData(true);
     if (!m_report.m_reportOpen) {
-        m_messages.Show(msg::kNoReport, platform::MbButtons::Ok);
+        m_messages.Show(msg::kNoReport, qt_layer::MbButtons::Ok);
         return;
     }
-    if (m_messages.Show(msg::kConfirmCloseOut, platform::MbButtons::YesNo,
-                        platform::MbIcon::Stop) != platform::MbAnswer::Yes) {
+    if (m_messages.Show(msg::kConfirmCloseOut, qt_layer::MbButtons::YesNo,
+                        qt_layer::MbIcon::Stop) != qt_layer::MbAnswer::Yes) {
         return;
     }
     m_stamp.UpdateUtcStamp(m_clock);
@@ -95,24 +95,24 @@ void CQLRView::OnCloseOutTestReport() {
     if (!written.ok) {
         m_messages.Show(m_report.m_reportOpen ? FailureText(written) + msg::kReportStaysOpen
                                               : FailureText(written),
-                        platform::MbButtons::Ok);
+                        qt_layer::MbButtons::Ok);
     }
 }
 
 void CQLRView::OnViewReport() {
     if (!m_report.m_reportExists) {
-        m_messages.Show(msg::kNoReport, platform::MbButtons::Ok);
+        m_messages.Show(msg::kNoReport, qt_layer::MbButtons::Ok);
         return;
     }
     OpenInEditor(QString::fromStdString(m_report.ViewTarget()));
 }
 
 void CQLRView::OpenInEditor(const QString& file) {
-    const platform::EditorLauncher::Started started = m_editor.Open(file);
+    const qt_layer::EditorLauncher::Started started = m_editor.Open(file);
     if (!started.ok) {
-        m_messages.Show(platform::kEditorNotStarted + started.editor.toStdString() + " on " +
+        m_messages.Show(qt_layer::kEditorNotStarted + started.editor.toStdString() + " on " +
                             file.toStdString(),
-                        platform::MbButtons::Ok);
+                        qt_layer::MbButtons::Ok);
     }
 }
 

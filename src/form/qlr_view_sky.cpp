@@ -4,9 +4,9 @@
 #include "control_ids.h"
 #include "gt/c_format.h"
 #include "gt/conversions.h"
-#include "platform/message_box.h"
-#include "platform/settings.h"
 #include "qlr_view.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/settings.h"
 #include "sky/sky.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ const char* SourceName(std::int32_t source) {
 } // namespace
 
 std::optional<SkyFigures> CQLRView::SkyNow() const {
-    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    const std::optional<qt_layer::settings::SiteSettings> site = qt_layer::settings::Site();
     if (!site) {
         return std::nullopt;
     }
@@ -46,7 +46,7 @@ std::optional<hands_free::Subject> CQLRView::AutoTestSubjectNow(std::string& why
     if (!UpdateData(true)) {
         return std::nullopt; // the field's own message was shown
     }
-    const std::optional<platform::settings::SiteSettings> site = platform::settings::Site();
+    const std::optional<qt_layer::settings::SiteSettings> site = qt_layer::settings::Site();
     if (!site) {
         why = msg::kNoSite;
         return std::nullopt;
@@ -69,7 +69,7 @@ void CQLRView::OnFillFromSky() {
     UpdateData(true);
     const std::optional<SkyFigures> sky = SkyNow();
     if (!sky) {
-        m_messages.Show(msg::kNoSite, platform::MbButtons::Ok, platform::MbIcon::Information);
+        m_messages.Show(msg::kNoSite, qt_layer::MbButtons::Ok, qt_layer::MbIcon::Information);
         return;
     }
     const std::int32_t source = m_test.m_source;

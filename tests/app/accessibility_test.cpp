@@ -4,7 +4,7 @@
 #include "app/about_dlg.h"
 #include "app/noaa_dlg.h"
 #include "form/form_fixture.h"
-#include "platform/message_box.h"
+#include "qt_layer/message_box.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -231,9 +231,9 @@ TEST(MessageBoxAccessibility, ShownWithItsTextAndButtons) {
         }
         box->button(QMessageBox::Ok)->click();
     });
-    platform::QtMessageBoxService service;
-    service.Show("Please Select a Polarization", platform::MbButtons::Ok,
-                 platform::MbIcon::Warning);
+    qt_layer::QtMessageBoxService service;
+    service.Show("Please Select a Polarization", qt_layer::MbButtons::Ok,
+                 qt_layer::MbIcon::Warning);
     EXPECT_TRUE(isMessageBox);
     EXPECT_TRUE(childNames.contains("Please Select a Polarization"))
         << childNames.join('|').toStdString();

@@ -6,11 +6,11 @@
 #include "app/qlr_app.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
-#include "platform/settings.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
+#include "qt_layer/settings.h"
 #include "support/fixed_clock.h"
 #include "support/pointed_analyser.h"
 #include "support/rotctld_daemon.h"
@@ -36,10 +36,10 @@ namespace {
 class AutoTestWindow : public ::testing::Test {
 protected:
     FixedClock clock{static_cast<std::int64_t>(std::time(nullptr))};
-    platform::ScriptedMessageBoxService messages;
-    platform::QtDownloader downloader;
-    platform::ScriptedFileDialogService files;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::ScriptedMessageBoxService messages;
+    qt_layer::QtDownloader downloader;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::RecordingEditorLauncher editor;
     std::unique_ptr<CQLRApp> app;
     std::unique_ptr<RotctldDaemon> daemon;
     std::unique_ptr<ScpiSimulator> analyser;
@@ -55,7 +55,7 @@ protected:
         // Cas A near the dummy's rest at 0, 0, from the station the settings hold.
         site = SiteWhere(sky::Body::kCassA, 15, 60, 12, 45);
         ASSERT_TRUE(site);
-        platform::settings::SetSite(
+        qt_layer::settings::SetSite(
             {QStringLiteral("Test"), site->latitudeDeg, site->longitudeDeg, 0, {}});
         app = std::make_unique<CQLRApp>(ViewServices{messages, clock, downloader, files, editor});
         ASSERT_TRUE(app->InitInstance({}));

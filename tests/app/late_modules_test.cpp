@@ -3,9 +3,9 @@
 // not there is a reason, not a crash.
 
 #include "flux/flux_spectrum.h"
-#include "platform/file_dialogs.h"
-#include "platform/late_modules.h"
-#include "platform/message_box.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/late_modules.h"
+#include "qt_layer/message_box.h"
 #include "support/http_test_server.h"
 
 #include <QChartView>
@@ -23,8 +23,8 @@ QByteArray Fixture(const char* name) {
 
 TEST(LateModules, TheNetworkModuleDownloads) {
     std::string error;
-    const auto* network = static_cast<const platform::NetworkParts*>(
-        platform::LoadModuleParts(QStringLiteral(QLR_NETWORK_MODULE), "qlr_network_parts", &error));
+    const auto* network = static_cast<const qt_layer::NetworkParts*>(
+        qt_layer::LoadModuleParts(QStringLiteral(QLR_NETWORK_MODULE), "qlr_network_parts", &error));
     ASSERT_NE(network, nullptr) << error;
 
     HttpTestServer server;
@@ -49,12 +49,12 @@ TEST(LateModules, TheNetworkModuleDownloads) {
 
 TEST(LateModules, TheChartModuleOpensAChartWindow) {
     std::string error;
-    const auto* charts = static_cast<const platform::ChartParts*>(
-        platform::LoadModuleParts(QStringLiteral(QLR_CHARTS_MODULE), "qlr_chart_parts", &error));
+    const auto* charts = static_cast<const qt_layer::ChartParts*>(
+        qt_layer::LoadModuleParts(QStringLiteral(QLR_CHARTS_MODULE), "qlr_chart_parts", &error));
     ASSERT_NE(charts, nullptr) << error;
-    platform::ScriptedFileDialogService files;
-    platform::ScriptedMessageBoxService messages;
-    const std::unique_ptr<platform::SpectrumChart> spectrum =
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::ScriptedMessageBoxService messages;
+    const std::unique_ptr<qt_layer::SpectrumChart> spectrum =
         charts->newSpectrum(files, messages, nullptr);
     spectrum->Show(
         BuildFluxSpectrum(Fixture("curind-2025-12-19.txt").toStdString(), 0, std::nullopt));
@@ -65,7 +65,7 @@ TEST(LateModules, TheChartModuleOpensAChartWindow) {
     ASSERT_NE(view, nullptr);
     EXPECT_FALSE(view->chart()->series().isEmpty());
 
-    const std::unique_ptr<platform::ReportChart> report =
+    const std::unique_ptr<qt_layer::ReportChart> report =
         charts->newReportChart(files, messages, nullptr);
     QString reason;
     EXPECT_FALSE(report->Load(QStringLiteral("/nonexistent/GT.qrp"), &reason));
@@ -74,7 +74,7 @@ TEST(LateModules, TheChartModuleOpensAChartWindow) {
 
 TEST(LateModules, AMissingModuleIsAReason) {
     std::string error;
-    EXPECT_EQ(platform::LoadModuleParts(QStringLiteral("/nonexistent/libquillary-charts.so"),
+    EXPECT_EQ(qt_layer::LoadModuleParts(QStringLiteral("/nonexistent/libquillary-charts.so"),
                                         "qlr_chart_parts", &error),
               nullptr);
     EXPECT_NE(error.find("cannot load /nonexistent/libquillary-charts.so: "), std::string::npos)

@@ -6,10 +6,10 @@
 #include "app/qlr_app.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
 #include "support/fixed_clock.h"
 #include "support/scpi_simulator.h"
 
@@ -47,7 +47,7 @@ int WaitIdle(const CMeasureDlg& dialog, int limitMs = 10000) {
 
 class MeasureDialogTest : public ::testing::Test {
 protected:
-    platform::ScriptedMessageBoxService messages;
+    qt_layer::ScriptedMessageBoxService messages;
     void SetUp() override { QStandardPaths::setTestModeEnabled(true); }
 
     std::unique_ptr<CMeasureDlg> Dialog(const ScpiSimulator& simulator, int readings) {
@@ -170,9 +170,9 @@ TEST_F(MeasureDialogTest, TheWindowStaysResponsiveWhileTheInstrumentStalls) {
 
 TEST_F(MeasureDialogTest, TheFormTakesTheRiseAndItsReadings) {
     FixedClock clock{kDec15th2007};
-    platform::QtDownloader downloader;
-    platform::ScriptedFileDialogService files;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::QtDownloader downloader;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::RecordingEditorLauncher editor;
     CQLRApp app{ViewServices{messages, clock, downloader, files, editor}};
     ASSERT_TRUE(app.InitInstance({}));
     QApplication::setActiveWindow(app.MainFrame());

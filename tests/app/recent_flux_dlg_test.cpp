@@ -7,11 +7,11 @@
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
 #include "gt/civil_time.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
-#include "platform/settings.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
+#include "qt_layer/settings.h"
 #include "support/fixed_clock.h"
 #include "support/http_test_server.h"
 
@@ -53,8 +53,8 @@ protected:
     QString previousFolder = QDir::currentPath();
     HttpTestServer server;
     FixedClock clock{kDec14 + 13 * 3600};
-    platform::ScriptedMessageBoxService messages;
-    platform::QtDownloader downloader;
+    qt_layer::ScriptedMessageBoxService messages;
+    qt_layer::QtDownloader downloader;
     QString url = server.Url("/radio.txt");
 
     void SetUp() override {
@@ -162,10 +162,10 @@ TEST_F(RecentFluxTest, AnotherProductOrAFailureNeverReplacesTheKeptDays) {
 }
 
 TEST_F(RecentFluxTest, UseFillsTheFormAndTheFigureSaysWhereTheFluxCameFrom) {
-    platform::ScriptedFileDialogService files;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::RecordingEditorLauncher editor;
     SetSettingsLocation(); // where the program reads its settings
-    QSettings().setValue(QString::fromLatin1(platform::settings::kNoaaRadioUrlKey), url);
+    QSettings().setValue(QString::fromLatin1(qt_layer::settings::kNoaaRadioUrlKey), url);
     CQLRApp app{ViewServices{messages, clock, downloader, files, editor}};
     ASSERT_TRUE(app.InitInstance({}));
     QApplication::setActiveWindow(app.MainFrame());
@@ -233,7 +233,7 @@ TEST_F(RecentFluxTest, UseFillsTheFormAndTheFigureSaysWhereTheFluxCameFrom) {
                                             "2026-12-13T23:00Z"),
               std::string::npos)
         << app.View()->m_log.Text();
-    QSettings().remove(QString::fromLatin1(platform::settings::kNoaaRadioUrlKey));
+    QSettings().remove(QString::fromLatin1(qt_layer::settings::kNoaaRadioUrlKey));
 }
 
 } // namespace

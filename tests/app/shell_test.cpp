@@ -6,10 +6,10 @@
 #include "charts/report_chart_window.h"
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
@@ -39,10 +39,10 @@ namespace {
 class ShellTest : public ::testing::Test {
 protected:
     FixedClock clock{kDec15th2007};
-    platform::ScriptedMessageBoxService messages;
-    platform::ScriptedFileDialogService files;
-    platform::QtDownloader downloader;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::ScriptedMessageBoxService messages;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::QtDownloader downloader;
+    qt_layer::RecordingEditorLauncher editor;
     CQLRApp app{ViewServices{messages, clock, downloader, files, editor}};
 
     void SetUp() override {

@@ -10,11 +10,11 @@
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
 #include "gt/civil_time.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
-#include "platform/settings.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
+#include "qt_layer/settings.h"
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
@@ -37,10 +37,10 @@ namespace {
 class SiteSkyTest : public ::testing::Test {
 protected:
     FixedClock clock{DaysFromCivil(2026, 12, 16) * 86400 + 14 * 3600 + 5 * 60};
-    platform::ScriptedMessageBoxService messages;
-    platform::QtDownloader downloader;
-    platform::ScriptedFileDialogService files;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::ScriptedMessageBoxService messages;
+    qt_layer::QtDownloader downloader;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::RecordingEditorLauncher editor;
     std::unique_ptr<CQLRApp> app;
 
     void SetUp() override {
@@ -148,7 +148,7 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
         EXPECT_TRUE(dialog->Problem()->text().startsWith(QString::fromLatin1(row.problem)))
             << dialog->Problem()->text().toStdString();
         EXPECT_EQ(dialog->focusWidget(), row.cursor) << row.problem;
-        EXPECT_FALSE(platform::settings::Site());
+        EXPECT_FALSE(qt_layer::settings::Site());
     }
     dialog->Pressure()->setText(QStringLiteral("955.5"));
     dialog->WaterVapour()->setText(QStringLiteral("12"));
@@ -158,7 +158,7 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
     dialog->Height()->setText(QStringLiteral("500"));
     QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
-    const auto site = platform::settings::Site();
+    const auto site = qt_layer::settings::Site();
     ASSERT_TRUE(site);
     EXPECT_EQ(site->name, "Munich");
     EXPECT_EQ(site->latitudeDeg, 48.1);
@@ -178,7 +178,7 @@ TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_TRUE(messages.Texts().front().rfind("No station is set: Edit > Site...", 0) == 0);
 
-    platform::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
+    qt_layer::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
     Click(idc::kMoon);
     app->View()->Form().Get<QAbstractButton>(idc::kFillFromSky)->click();
     EXPECT_EQ(Edit(idc::kElevation)->text(), "28");
@@ -207,12 +207,12 @@ TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
     EXPECT_NEAR(e.gases->pressureHpa, 954.6, 0.1);
     EXPECT_NE(app->View()->CalculationDetails().find("G/T with the gases of P.676 = "),
               std::string::npos);
-    platform::settings::SiteSettings measured = *platform::settings::Site();
+    qt_layer::settings::SiteSettings measured = *qt_layer::settings::Site();
     measured.air.pressureHpa = 990.0;
-    platform::settings::SetSite(measured);
+    qt_layer::settings::SetSite(measured);
     Click(idc::kCalculate);
     EXPECT_EQ(app->View()->LastEvaluation()->gases->pressureHpa, 990.0);
-    platform::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
+    qt_layer::settings::SetSite({QStringLiteral("Munich"), 48.1, 11.6, 500});
     Click(idc::kCalculate);
 
     // A value typed afterwards is the user's own.
@@ -226,7 +226,7 @@ TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
 // Cas A never rises at Sydney's latitude: nothing is filled, and Calculate refuses with a
 // message naming its elevation, whatever the field holds.
 TEST_F(SiteSkyTest, ASourceBelowOneDegreeIsRefusedNamingItsElevation) {
-    platform::settings::SetSite({QStringLiteral("Sydney"), -33.9, 151.2, 50});
+    qt_layer::settings::SetSite({QStringLiteral("Sydney"), -33.9, 151.2, 50});
     Click(idc::kCassA);
     Edit(idc::kElevation)->setText(QStringLiteral("30"));
     app->View()->Form().Get<QAbstractButton>(idc::kFillFromSky)->click();

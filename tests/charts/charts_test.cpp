@@ -4,8 +4,8 @@
 #include "charts/flux_spectrum_window.h"
 #include "charts/report_chart_window.h"
 #include "gt/g_over_t.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
 #include "report/report_text.h"
 
 #include <QAccessible>
@@ -54,8 +54,8 @@ QList<QPointF> Points(QAbstractSeries* series) {
 
 class ChartsTest : public ::testing::Test {
 protected:
-    platform::ScriptedFileDialogService files;
-    platform::ScriptedMessageBoxService messages;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::ScriptedMessageBoxService messages;
     QTemporaryDir folder;
 };
 

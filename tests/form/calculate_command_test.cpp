@@ -105,8 +105,8 @@ TEST_F(CalculateTest, MessageSequences) {
             EXPECT_FALSE(Control(idc::kAddTest)->isEnabled());
         }
         for (const auto& shown : messages.shown()) {
-            EXPECT_EQ(shown.icon, platform::MbIcon::Warning);
-            EXPECT_EQ(shown.buttons, platform::MbButtons::Ok);
+            EXPECT_EQ(shown.icon, qt_layer::MbIcon::Warning);
+            EXPECT_EQ(shown.buttons, qt_layer::MbButtons::Ok);
         }
     }
 }

@@ -6,10 +6,10 @@
 #include "form/control_ids.h"
 #include "form/qlr_view.h"
 #include "form/shaded_edit.h"
-#include "platform/editor_launcher.h"
-#include "platform/file_dialogs.h"
-#include "platform/message_box.h"
-#include "platform/qt_downloader.h"
+#include "qt_layer/editor_launcher.h"
+#include "qt_layer/file_dialogs.h"
+#include "qt_layer/message_box.h"
+#include "qt_layer/qt_downloader.h"
 #include "support/fixed_clock.h"
 
 #include <QAbstractButton>
@@ -25,10 +25,10 @@ namespace qlr::test_support {
 class FormTest : public ::testing::Test {
 protected:
     FixedClock clock{kDec15th2007};
-    platform::ScriptedMessageBoxService messages;
-    platform::QtDownloader downloader;
-    platform::ScriptedFileDialogService files;
-    platform::RecordingEditorLauncher editor;
+    qt_layer::ScriptedMessageBoxService messages;
+    qt_layer::QtDownloader downloader;
+    qt_layer::ScriptedFileDialogService files;
+    qt_layer::RecordingEditorLauncher editor;
     std::unique_ptr<CQLRView> view;
 
     void SetUp() override {

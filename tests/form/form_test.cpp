@@ -1,7 +1,7 @@
 #include "form/form_colours.h"
 #include "form_fixture.h"
 #include "gt/messages.h"
-#include "platform/up_down.h"
+#include "qt_layer/up_down.h"
 
 #include <QButtonGroup>
 #include <QListWidget>
@@ -82,7 +82,7 @@ TEST_F(FormTest, SpinsAreSetUpAsTheInitialUpdateSays) {
         {idc::kFrequencySpin, idc::kFrequency, 0, 20000, 0},
     };
     for (const Row& row : rows) {
-        auto* spin = view->Form().Get<platform::UpDownControl>(row.id);
+        auto* spin = view->Form().Get<qt_layer::UpDownControl>(row.id);
         ASSERT_NE(spin, nullptr) << row.id;
         EXPECT_EQ(spin->Lower(), row.lower) << row.id;
         EXPECT_EQ(spin->Upper(), row.upper) << row.id;

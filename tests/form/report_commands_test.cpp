@@ -107,12 +107,12 @@ TEST_F(ReportCommandsTest, CloseOutAskedAndAnsweredNoChangesNothing) {
     Click(idc::kAddTest);
     const QByteArray before = ReadFile("GT2007_15_141210.qrp");
     const std::string log = view->m_log.Text();
-    messages.PlanAnswer(platform::MbAnswer::No);
+    messages.PlanAnswer(qt_layer::MbAnswer::No);
     Click(idc::kCloseOut);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, msg::kConfirmCloseOut);
-    EXPECT_EQ(messages.shown()[0].buttons, platform::MbButtons::YesNo);
-    EXPECT_EQ(messages.shown()[0].icon, platform::MbIcon::Stop);
+    EXPECT_EQ(messages.shown()[0].buttons, qt_layer::MbButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].icon, qt_layer::MbIcon::Stop);
     EXPECT_EQ(ReadFile("GT2007_15_141210.qrp"), before);
     EXPECT_EQ(view->m_log.Text(), log);
     EXPECT_TRUE(view->m_report.m_reportOpen);

@@ -2,13 +2,13 @@
 // them (their classes are the tests' own); late_modules_test loads the real modules.
 
 #include "charts/chart_parts.h"
-#include "platform/network_parts.h"
+#include "qt_layer/network_parts.h"
 
 namespace {
 
 [[maybe_unused]] const bool kLinked = [] {
-    qlr::platform::LinkNetworkParts(&qlr::platform::LinkedNetworkParts());
-    qlr::platform::LinkChartParts(&qlr::charts::LinkedChartParts());
+    qlr::qt_layer::LinkNetworkParts(&qlr::qt_layer::LinkedNetworkParts());
+    qlr::qt_layer::LinkChartParts(&qlr::charts::LinkedChartParts());
     return true;
 }();
 
