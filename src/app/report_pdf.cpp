@@ -134,6 +134,14 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
             return false;
         }
     }
+    const std::optional<pdf::Document> document = BuildPdfDocument(reportPath, error);
+    if (!document) {
+        return false;
+    }
+    return WritePdf(*document, pdfPath, error);
+}
+
+std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString* error) {
     std::vector<ReportEntry> entries;
     std::string reason;
     const std::optional<int> skipped = ReadReportFile(
@@ -142,12 +150,12 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     if (!skipped) {
         *error =
             QStringLiteral("cannot read %1: %2").arg(reportPath, QString::fromStdString(reason));
-        return false;
+        return std::nullopt;
     }
     const int starts = CountReportEntries(qt_layer::PathOf(reportPath));
     if (starts == 0) {
         *error = QStringLiteral("%1 has no test entries: nothing to export").arg(reportPath);
-        return false;
+        return std::nullopt;
     }
     int unreadable = 0;
     std::map<int, QByteArray> records = ReadRecords(reportPath, unreadable);
@@ -288,6 +296,12 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
             .arg(signer(qt_layer::settings::kReportTestedByKey),
                  signer(qt_layer::settings::kReportCheckedByKey));
 
+    document.parts.push_back(pdf::HtmlPart{closing});
+    document.chart = GtChartImage(entries);
+    return document;
+}
+
+bool WritePdf(const pdf::Document& document, const QString& pdfPath, QString* error) {
     // Written beside OUT and put in its place only once whole: a full disk or a failed
     // painter leaves no PDF, and an earlier one stays as it was.
     QSaveFile out(pdfPath);
@@ -303,12 +317,9 @@ bool ExportReportPdf(const QString& reportPath, const QString& pdfPath, QString*
     writer.setPageOrientation(QPageLayout::Landscape);
     writer.setPageMargins(QMarginsF(15, 15, 15, 20), QPageLayout::Millimeter);
     writer.setResolution(300);
-    writer.setTitle(name);
+    writer.setTitle(document.name);
     writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
-    document.parts.push_back(pdf::HtmlPart{closing});
-    document.chart = GtChartImage(entries);
     const bool painted = pdf::PaintDocument(document, writer);
-
     if (!painted || !out.commit()) {
         const QString why = out.error() != QFileDevice::NoError ? out.errorString()
                                                                 : QStringLiteral("the PDF was not "

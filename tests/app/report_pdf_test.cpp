@@ -2,6 +2,7 @@
 // pdftotext: a report with Sun, Moon and Cas-A tests, several readings, a warning, an
 // entry without its record and one a user's edit spoiled.
 
+#include "app/report_pdf.h"
 #include "flux/flux_choice.h"
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
@@ -196,6 +197,74 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     EXPECT_EQ(missing.exitCode(), 1);
     EXPECT_TRUE(missing.readAllStandardError().contains("cannot read"));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("none.pdf"))));
+}
+
+// What the PDF says, without painting it: the results table's cells are the entries' and
+// records' values, as the figure can be derived again from them; a hand-edited entry is
+// listed as not read, an entry without a record says so.
+TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString report = folder.filePath(QStringLiteral("r.qrp"));
+    const std::filesystem::path path = report.toStdString();
+    EvaluationInput moon = TestOf(kSourceMoon, {1.20f, 1.25f, 1.18f}, 2250);
+    moon.setup.m_antennaType = kAntennaCassegrain;
+    moon.requiredGt = 20.0;
+    const std::vector<Evaluation> tests = {Evaluate(moon),
+                                           Evaluate(TestOf(kSourceCassA, {0.44f}, 4000)),
+                                           Evaluate(TestOf(kSourceMoon, {1.0f}, 8400))};
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const std::int64_t at = kFormStart + 60 * static_cast<std::int64_t>(i);
+        const std::string utc = StampAt(at).Text();
+        const RecordLine record = [&](int index) {
+            return TestRecordLine(tests[i], utc, index, at);
+        };
+        const FileWrite written =
+            i == 0
+                ? CreateReportFile(path, ReportHeader("r.qrp"), TestEntry(tests[i], utc), &record)
+                : AppendToFile(path, TestEntry(tests[i], utc), i == 2 ? nullptr : &record);
+        ASSERT_TRUE(written.ok) << written.reason;
+    }
+    QString error;
+    const std::optional<pdf::Document> document = BuildPdfDocument(report, &error);
+    ASSERT_TRUE(document) << error.toStdString();
+    EXPECT_EQ(document->name, "r.qrp");
+    ASSERT_GE(document->parts.size(), 3u);
+    const auto* table = std::get_if<pdf::TablePart>(&document->parts[1]);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows.size(), 3u);
+    const UncertaintyBudget& u = tests[0].judged.budget;
+    const QStringList first = {
+        QStringLiteral("1"),
+        QStringLiteral("2007-12-15T14:12:10Z"),
+        QStringLiteral("GS-13M, Cassegrain, 13 m, 59"),
+        QStringLiteral("Moon"),
+        QStringLiteral("2250"),
+        QStringLiteral("RHCP"),
+        QStringLiteral("on"),
+        QStringLiteral("35"),
+        QString::number(tests[0].input.setup.m_noiseDelta, 'f', 2),
+        QStringLiteral("%1 \u00b1 %2 (k = %3, nu_eff = %4)")
+            .arg(QString::fromStdString(ShowDecimal(tests[0].gt)))
+            .arg(u.expandedDb, 0, 'f', 2)
+            .arg(u.k, 0, 'f', 2)
+            .arg(u.nuEff, 0, 'f', 1),
+        QString::number(tests[0].judged.published->differenceDb, 'f', 2),
+        QStringLiteral("%1 20").arg(
+            QString::fromLatin1(DecisionWords(tests[0].conformity->decision))),
+        QStringLiteral("none"),
+    };
+    EXPECT_EQ(table->rows[0], first);
+    EXPECT_EQ(table->rows[1][3], "Cas A");
+    EXPECT_TRUE(table->rows[1][12].endsWith(QStringLiteral("see below"))); // the low rise
+    EXPECT_EQ(table->rows[2][1], "2007-12-15T14:14:10Z"); // no record: from its stamp
+    EXPECT_EQ(table->rows[2][12], "no record: uncertainty not available");
+    EXPECT_TRUE(table->after.startsWith(QStringLiteral("Decision rule: meets when")));
+    const auto* budgets = std::get_if<pdf::ListPart>(&document->parts[2]);
+    ASSERT_NE(budgets, nullptr);
+    EXPECT_EQ(budgets->title, "Uncertainty budgets");
+    ASSERT_EQ(budgets->items.size(), 2);
+    EXPECT_TRUE(budgets->items[0].startsWith(QStringLiteral("Test 1 (3 readings): type A")));
 }
 
 // quillary --export-pdf with these arguments: its status and standard error.
