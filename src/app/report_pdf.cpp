@@ -80,6 +80,30 @@ std::map<int, QByteArray> ReadRecords(const QString& reportPath, int& unreadable
     return records;
 }
 
+// The PDF writer's device over the file: Qt's writer goes on after a write that failed (a
+// full disk, a file size limit), its painter ends well and the file reports no error;
+// here every byte must go out, or the export has failed.
+class EveryByte final : public QIODevice {
+public:
+    explicit EveryByte(QIODevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+    bool Failed() const { return failed_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        for (qint64 done = 0; !failed_ && done < length;) {
+            const qint64 written = file_.write(data + done, length - done);
+            failed_ = written <= 0;
+            done += written;
+        }
+        return failed_ ? -1 : length;
+    }
+
+private:
+    QIODevice& file_;
+    bool failed_ = false;
+};
+
 // Where a solar test's flux came from.
 QString FluxUsed(const PdfRow& r) {
     QString item = QStringLiteral("Test %1, %2, %3 MHz: ")
@@ -309,7 +333,8 @@ bool WritePdf(const pdf::Document& document, const QString& pdfPath, QString* er
         *error = QStringLiteral("cannot write %1: %2").arg(pdfPath, out.errorString());
         return false;
     }
-    QPdfWriter writer(&out);
+    EveryByte device(out);
+    QPdfWriter writer(&device);
     const bool letter = qt_layer::settings::ReportSetting(qt_layer::settings::kReportPageSizeKey)
                             .compare(QStringLiteral("letter"), Qt::CaseInsensitive) == 0;
     writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
@@ -320,10 +345,10 @@ bool WritePdf(const pdf::Document& document, const QString& pdfPath, QString* er
     writer.setTitle(document.name);
     writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     const bool painted = pdf::PaintDocument(document, writer);
-    if (!painted || !out.commit()) {
-        const QString why = out.error() != QFileDevice::NoError ? out.errorString()
-                                                                : QStringLiteral("the PDF was not "
-                                                                                 "completed");
+    if (!painted || device.Failed() || !out.flush() || !out.commit()) {
+        const QString why = out.error() != QFileDevice::NoError || device.Failed()
+                                ? out.errorString()
+                                : QStringLiteral("the PDF was not completed");
         out.cancelWriting();
         *error = QStringLiteral("cannot write %1: %2").arg(pdfPath, why);
         return false;

@@ -330,6 +330,30 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
         << err.toStdString();
     EXPECT_GT(err.size(), (QStringLiteral("quillary: cannot write ") + nowhere + ": \n").size());
 
+    // The disk full half way (a file size limit stands in for it): the reason, exit 1, and
+    // the PDF of an earlier export left as it was.
+    const QString earlier = folder.filePath(QStringLiteral("earlier.pdf"));
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier export\n");
+    }
+    QProcess limited;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    limited.setProcessEnvironment(environment);
+    limited.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                           QStringLiteral("ulimit -f 16; trap '' XFSZ; exec \"$0\" "
+                                                          "--export-pdf \"$1\" \"$2\""),
+                                           QStringLiteral(QLR_GUI), report, earlier});
+    ASSERT_TRUE(limited.waitForFinished(30000));
+    EXPECT_EQ(limited.exitCode(), 1);
+    const QString limitedErr = QString::fromLocal8Bit(limited.readAllStandardError());
+    EXPECT_TRUE(limitedErr.contains(QStringLiteral("quillary: cannot write ") + earlier +
+                                    QStringLiteral(": File too large")))
+        << limitedErr.toStdString();
+    EXPECT_EQ(ReadAll(earlier), "an earlier export\n");
+
     // Not a report at all: refused, as the chart window refuses it.
     const QString hello = folder.filePath(QStringLiteral("hello.qrp"));
     {
@@ -354,9 +378,9 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
     }
     EXPECT_TRUE(text.contains(QStringLiteral("1 line(s) longer than 1 MiB: not read")));
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{QStringLiteral("alias.pdf"), QStringLiteral("hello.qrp"),
-                           QStringLiteral("out.pdf"), QStringLiteral("survey.pdf"),
-                           QStringLiteral("survey.pdf.jsonl")}))
+              (QStringList{QStringLiteral("alias.pdf"), QStringLiteral("earlier.pdf"),
+                           QStringLiteral("hello.qrp"), QStringLiteral("out.pdf"),
+                           QStringLiteral("survey.pdf"), QStringLiteral("survey.pdf.jsonl")}))
         << "no temporary file left";
 }
 
