@@ -8,11 +8,11 @@
 #include "gt/messages.h"
 #include "gt_command.h"
 #include "gt_evaluation.h"
-#include "system/clock.h"
 #include "report/report_file.h"
 #include "report/report_record.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
+#include "system/clock.h"
 #include "system/system.h"
 
 #include <atomic>

@@ -9,13 +9,13 @@
 #include "gt/flux_interval.h"
 #include "gt/messages.h"
 #include "gt_evaluation.h"
-#include "system/clock.h"
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
 #include "sky_input.h"
+#include "system/clock.h"
 #include "system/system.h"
 
 #include <cerrno>

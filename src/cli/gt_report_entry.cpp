@@ -6,10 +6,10 @@
 #include "cli_support.h"
 #include "gt/words.h"
 #include "gt_command.h"
-#include "system/clock.h"
 #include "report/report_file.h"
 #include "report/report_text.h"
 #include "report/utc_stamp.h"
+#include "system/clock.h"
 #include "system/system.h"
 
 #include <array>
