@@ -6,6 +6,7 @@
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/utf8_text.h"
+#include "gt_option_table.h"
 #include "sky_input.h"
 
 #include <algorithm>
@@ -78,28 +79,22 @@ std::string SomeNames(const std::vector<std::string>& names) {
     return text;
 }
 
-// The gt option each column sets as it stands, if any (the rest are read otherwise).
-constexpr auto kOptionOf = [] {
+// The gt option each column sets as it stands, if any (the rest are read otherwise): from
+// gt's option table.
+constexpr std::array<std::string GtOptions::*, kColumnCount> kOptionOf = [] {
     std::array<std::string GtOptions::*, kColumnCount> of{};
-    of[kSource] = &GtOptions::source;
-    of[kDelta] = &GtOptions::delta;
-    of[kDeltaReadings] = &GtOptions::deltaReadings;
-    of[kPressureHpa] = &GtOptions::pressureHpa;
-    of[kTemperatureC] = &GtOptions::temperatureC;
-    of[kWaterVapourGm3] = &GtOptions::waterVapourGm3;
-    of[kRequiredGt] = &GtOptions::requiredGt;
-    of[kAntenna] = &GtOptions::antenna;
-    of[kSize] = &GtOptions::size;
-    of[kElevation] = &GtOptions::elevation;
-    of[kFrequency] = &GtOptions::frequency;
-    of[kMoonFraction] = &GtOptions::moonFraction;
-    of[kBfPrime] = &GtOptions::bfPrime;
-    of[kBfCass] = &GtOptions::bfCass;
-    of[kYear] = &GtOptions::year;
-    of[kStation] = &GtOptions::station;
-    of[kAntennaId] = &GtOptions::antennaId;
-    of[kPolarization] = &GtOptions::polarization;
-    of[kTransmitter] = &GtOptions::transmitter;
+    for (const GtOptionSpec& spec : kGtOptionSpecs) {
+        if (spec.column) {
+            const auto at =
+                std::find_if(kColumnNames.begin(), kColumnNames.end(), [&spec](const char* name) {
+                    return std::string_view(name) == spec.column;
+                });
+            if (at == kColumnNames.end()) {
+                throw "a column of gt's option table is not among the batch columns";
+            }
+            of[static_cast<std::size_t>(at - kColumnNames.begin())] = spec.field;
+        }
+    }
     return of;
 }();
 

@@ -9,6 +9,7 @@
 #include "cli_support.h"
 #include "flux_command.h"
 #include "gt_command.h"
+#include "gt_option_table.h"
 #include "measure_command.h"
 #include "report_summary_command.h"
 #include "sky_input.h"
@@ -20,114 +21,32 @@
 namespace qlr::cli {
 namespace {
 
-// What a measurement by hand gives gt: the rise, the elevation, the Moon's fraction and the
-// test's time. A command that points the antenna and reads the rise itself (auto) has them
-// from its run.
-void AddMeasurementOptions(CLI::App* gt, GtOptions& o) {
-    gt->add_option("--delta", o.delta,
-                   "Noise rise from cold sky to the source (dB); several readings separated by "
-                   "commas are averaged in linear power and give the type A uncertainty")
-        ->required()
-        ->type_name("DB");
-    gt->add_option("--delta-readings", o.deltaReadings,
-                   "The readings behind one --delta (as measure prints them), separated by "
-                   "commas: they give the type A uncertainty, the G/T stays that of --delta")
-        ->type_name("DB,DB,...");
-    gt->add_option("--elevation", o.elevation,
-                   "Elevation of the antenna (degrees; with --site: from the sky)")
-        ->type_name("DEGREES")
-        ->capture_default_str()
-        ->each([&o](const std::string&) { o.elevationGiven = true; });
-    gt->add_option("--moon-fraction", o.moonFraction,
-                   "Illuminated fraction of the Moon, 0..1 (with --site: from the sky)")
-        ->type_name("F")
-        ->capture_default_str()
-        ->each([&o](const std::string&) { o.moonFractionGiven = true; });
-    gt->add_option("--time", o.time,
-                   "UTC time of the test, e.g. 2026-12-16T14:05:00Z (default: now): the flux's "
-                   "day and age")
-        ->type_name("ISO8601");
-}
-
-// gt's options; auto takes the measurement's own from its run.
+// gt's options from their table; auto takes the measurement's own (the rise, the elevation,
+// the Moon's fraction, the time) from its run, and needs the site.
 void AddGtOptions(CLI::App* gt, GtOptions& o, bool measuredHere) {
-    gt->add_option("--source", o.source, "sun, moon or cass-a")->required()->type_name("SOURCE");
+    for (const GtOptionSpec& spec : kGtOptionSpecs) {
+        if (measuredHere && (spec.flags & GtOptionSpec::kMeasured)) {
+            continue;
+        }
+        CLI::Option* option =
+            gt->add_option(spec.name, o.*spec.field, spec.help)->type_name(spec.typeName);
+        if (spec.flags & GtOptionSpec::kRequired) {
+            option->required();
+        }
+        if (spec.flags & GtOptionSpec::kShowDefault) {
+            option->capture_default_str();
+        }
+    }
     if (!measuredHere) {
-        AddMeasurementOptions(gt, o);
+        gt->get_option("--elevation")->each([&o](const std::string&) { o.elevationGiven = true; });
+        gt->get_option("--moon-fraction")->each([&o](const std::string&) {
+            o.moonFractionGiven = true;
+        });
+    } else {
+        gt->get_option("--site")->required();
     }
-    gt->add_option("--antenna", o.antenna, "prime or cassegrain")
-        ->type_name("TYPE")
-        ->capture_default_str();
-    gt->add_option("--size", o.size, "Antenna diameter (m)")
-        ->type_name("METRES")
-        ->capture_default_str();
-    gt->add_option("--frequency", o.frequency, "Test frequency (MHz)")
-        ->type_name("MHZ")
-        ->capture_default_str();
-    CLI::Option* site = gt->add_option("--site", o.site,
-                                       "The station: LAT,LON[,HEIGHT_M] (degrees, east "
-                                       "positive; metres): the elevation and the Moon's "
-                                       "fraction come from the sky at the test's time")
-                            ->type_name("LAT,LON[,HEIGHT]");
-    if (measuredHere) {
-        site->required();
-    }
-    gt->add_option("--bf-prime", o.bfPrime, "Beam factor of a prime-focus antenna")
-        ->type_name("X")
-        ->capture_default_str();
-    gt->add_option("--bf-cass", o.bfCass, "Beam factor of a Cassegrain antenna")
-        ->type_name("X")
-        ->capture_default_str();
-    CLI::Option* flux =
-        gt->add_option("--flux", o.flux,
-                       "Solar flux (sfu) at 1415,2695,2800,4995,8800,15400 MHz; an empty "
-                       "item or \"no data\" is missing")
-            ->type_name("A,B,C,D,E,F");
-    CLI::Option* fluxFile =
-        gt->add_option("--flux-file", o.fluxFile,
-                       "Take the flux from a NOAA file: current indices, or solar radio data "
-                       "(7 or 45 days)")
-            ->type_name("FILE");
-    flux->excludes(fluxFile);
-    gt->add_option("--station", o.station,
-                   "Observatory for --flux-file: learmonth, san-vito, sag-hill, penticton, "
-                   "palehua, or nearest (solar radio data: the observation nearest the test)")
-        ->type_name("NAME")
-        ->capture_default_str();
-    gt->add_option("--flux-day", o.fluxDay,
-                   "Day of a solar radio data file to take (default: the day of --time)")
-        ->type_name("YYYY-MM-DD");
-    gt->add_option("--year", o.year, "Year for the Cass-A flux decline (default: this year, UTC)")
-        ->type_name("YYYY");
+    gt->get_option("--flux")->excludes(gt->get_option("--flux-file"));
     gt->add_flag("--json", o.json, "Print one JSON object instead of text");
-    gt->add_option("--report", o.report,
-                   "Also add this test to the report FILE (created with its header when new)")
-        ->type_name("FILE");
-    gt->add_option("--flux-uncertainty", o.fluxUncertainty,
-                   "Standard uncertainty of the source's flux density, percent (defaults: Sun "
-                   "10, Moon 4.34, Cas-A 5)")
-        ->type_name("PERCENT");
-    gt->add_option("--pressure-hpa", o.pressureHpa,
-                   "Barometric pressure at the site, hPa (default: ITU-R P.835's standard "
-                   "atmosphere at the site's height), for the gases of ITU-R P.676")
-        ->type_name("HPA");
-    gt->add_option("--temperature-c", o.temperatureC,
-                   "Air temperature at the site, degrees Celsius (default: standard atmosphere)")
-        ->type_name("CELSIUS");
-    gt->add_option("--water-vapour-gm3", o.waterVapourGm3,
-                   "Water vapour density at the site, g/m3 (default: 7.5 at sea level, falling "
-                   "with height)")
-        ->type_name("GM3");
-    gt->add_option("--required-gt", o.requiredGt,
-                   "The G/T the antenna must reach (dB/K): meets, does not meet or not decided, "
-                   "with the expanded uncertainty")
-        ->type_name("DBK");
-    gt->add_option("--antenna-id", o.antennaId, "Antenna under test, for --report")
-        ->type_name("TEXT");
-    gt->add_option("--polarization", o.polarization, "rhcp or lhcp, for --report")
-        ->type_name("POL");
-    gt->add_option("--transmitter", o.transmitter, "on, off or none, for --report")
-        ->type_name("STATE");
 }
 
 void AddGtCommand(CLI::App& app, GtOptions& o) {
