@@ -179,18 +179,7 @@ TEST_F(CliAuto, FaultsSayWhyInOneLine) {
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.err.find("the antenna did not reach azimuth "), std::string::npos) << o.err;
         EXPECT_NE(o.err.find("within 0.5 s (it points at azimuth "), std::string::npos) << o.err;
-        system::TcpConnection line;
-        std::string error;
-        std::string az1, el1, az2, el2;
-        ASSERT_TRUE(line.Connect("127.0.0.1", daemon->Port(), 2000, error));
-        line.SendAll("p\n", error);
-        line.ReadLine(az1, 2000, error);
-        line.ReadLine(el1, 2000, error);
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        line.SendAll("p\n", error);
-        line.ReadLine(az2, 2000, error);
-        line.ReadLine(el2, 2000, error);
-        EXPECT_EQ(az1 + " " + el1, az2 + " " + el2) << "the antenna still moves";
+        EXPECT_TRUE(StandsStill(daemon->Port())) << "the antenna still moves";
     }
     {
         // Nobody at the rotator's port.
@@ -241,6 +230,7 @@ TEST_F(CliAuto, SignalsStopTheAntennaAndWriteNothing) {
         EXPECT_EQ(o.status, status);
         EXPECT_EQ(o.err, "quillary-cli: stopped: the antenna was told to stop; nothing written\n");
         EXPECT_FALSE(std::filesystem::exists(report));
+        EXPECT_TRUE(StandsStill(daemon->Port())) << "the antenna still moves";
     }
 }
 

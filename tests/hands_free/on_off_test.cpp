@@ -119,20 +119,6 @@ protected:
         return RunOnOff(plan, source, rotator, session, commands, clock, observer);
     }
 
-    // Whether the antenna stands still (stopped, or never moving).
-    bool Still() {
-        system::TcpConnection line;
-        instrument::TcpTransport transport(line);
-        std::string error;
-        line.Connect("127.0.0.1", daemon.Port(), 2000, error);
-        rotator::RotctldRotator rotator(transport, std::chrono::milliseconds(3000));
-        const auto first = rotator.Position(error);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        const auto second = rotator.Position(error);
-        return first && second && first->azimuthDeg == second->azimuthDeg &&
-               first->elevationDeg == second->elevationDeg;
-    }
-
     const instrument::Commands commands =
         instrument::CommandsFor(instrument::Preset::kKeysightNoiseMarker);
     system::TcpConnection rotatorLine;
@@ -193,7 +179,7 @@ TEST_F(HandsFree, FaultsEndTheRunAndStopTheAntenna) {
         const Outcome outcome = Run(analyser, CassA());
         EXPECT_EQ(outcome.error.rfind("the analyser failed: ", 0), 0u) << outcome.error;
         EXPECT_TRUE(outcome.cycles.empty());
-        EXPECT_TRUE(Still());
+        EXPECT_TRUE(test_support::StandsStill(daemon.Port()));
     }
 }
 

@@ -85,4 +85,25 @@ private:
     system::TcpConnection probe_;
 };
 
+// Whether the daemon's antenna stands still: two answers to "p" half a second apart (the
+// dummy turns 3 degrees in that time) are the same.
+inline bool StandsStill(int port) {
+    system::TcpConnection line;
+    std::string error;
+    if (!line.Connect("127.0.0.1", port, 2000, error)) {
+        return false;
+    }
+    const auto where = [&line, &error] {
+        std::string az;
+        std::string el;
+        line.SendAll("p\n", error);
+        line.ReadLine(az, 2000, error);
+        line.ReadLine(el, 2000, error);
+        return az + " " + el;
+    };
+    const std::string first = where();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return !first.empty() && where() == first;
+}
+
 } // namespace qlr::test_support
