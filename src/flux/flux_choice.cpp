@@ -1,9 +1,9 @@
 #include "flux_choice.h"
 
+#include "flux_file.h"
 #include "flux_product.h"
 #include "gt/conversions.h"
 #include "gt/flux_interval.h"
-#include "gt/judgement.h"
 
 #include <algorithm>
 #include <cstdlib>

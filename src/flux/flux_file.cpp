@@ -1,9 +1,12 @@
 #include "flux_file.h"
 
+#include "gt/c_format.h"
+#include "gt/civil_time.h"
 #include "gt/conversions.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 namespace qlr {
 namespace {
@@ -127,6 +130,29 @@ FluxReading ParseFluxFile(std::string_view text, std::int32_t station) {
         reading.entries[i] = offset ? Entry(text, kKeys[i], *offset) : NoData();
     }
     return reading;
+}
+
+std::optional<std::int64_t> NoaaIssueTime(const std::string& text) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (text.empty()) {
+        return std::nullopt; // typed flux: no file, no issue time
+    }
+    int year = 0;
+    char month[4] = {};
+    int day = 0;
+    int hhmm = 0;
+    if (ScanC(text.c_str(), " %d %3s %d %d", &year, month, &day, &hhmm) != 4 || day < 1 ||
+        day > 31 || hhmm < 0 || hhmm % 100 > 59 || hhmm / 100 > 23) {
+        return std::nullopt;
+    }
+    for (unsigned m = 0; m < 12; ++m) {
+        if (std::strcmp(month, kMonths[m]) == 0) {
+            return DaysFromCivil(year, m + 1, static_cast<unsigned>(day)) * 86400 +
+                   (hhmm / 100) * 3600 + (hhmm % 100) * 60;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace qlr

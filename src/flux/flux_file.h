@@ -34,4 +34,7 @@ std::string_view StationName(std::int32_t station);
 // Never fails and never reads beyond text: whatever cannot be found is "no data".
 FluxReading ParseFluxFile(std::string_view text, std::int32_t station);
 
+// NOAA's issue time (" 2025 Dec 19 2234 UTC") as seconds since 1970, if it reads as one.
+std::optional<std::int64_t> NoaaIssueTime(const std::string& text);
+
 } // namespace qlr

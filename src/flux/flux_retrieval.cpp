@@ -1,9 +1,9 @@
 #include "flux_retrieval.h"
 
 #include "file_io.h"
+#include "flux_file.h"
 #include "flux_product.h"
 #include "gt/civil_time.h"
-#include "gt/judgement.h"
 
 namespace qlr {
 namespace {

@@ -201,7 +201,10 @@ void Evaluate(Evaluation& e) {
         context.publishedDifferenceDb = e.judged.published->differenceDb;
     }
     if (setup.m_source == kSourceSolar) {
-        context.fluxFileTime = input.fluxFileTime;
+        // The file's issue time as the flux room read it (typed flux has none).
+        if (!input.fluxFileTime.empty() && input.fluxSource) {
+            context.fluxIssuedUtc = input.fluxSource->issuedUtc;
+        }
         JudgeFluxSource(e, context);
         for (const ObservatoryAtFrequency& o : e.observatoryFlux) {
             known.observatoryFluxSfu.push_back(o.fluxSfu);

@@ -212,29 +212,6 @@ std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget) {
            CoverageText(budget);
 }
 
-std::optional<std::int64_t> NoaaIssueTime(const std::string& text) {
-    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    if (text.empty()) {
-        return std::nullopt; // typed flux: no file, no issue time
-    }
-    int year = 0;
-    char month[4] = {};
-    int day = 0;
-    int hhmm = 0;
-    if (ScanC(text.c_str(), " %d %3s %d %d", &year, month, &day, &hhmm) != 4 || day < 1 ||
-        day > 31 || hhmm < 0 || hhmm % 100 > 59 || hhmm / 100 > 23) {
-        return std::nullopt;
-    }
-    for (unsigned m = 0; m < 12; ++m) {
-        if (std::strcmp(month, kMonths[m]) == 0) {
-            return DaysFromCivil(year, m + 1, static_cast<unsigned>(day)) * 86400 +
-                   (hhmm / 100) * 3600 + (hhmm % 100) * 60;
-        }
-    }
-    return std::nullopt;
-}
-
 std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context) {
     std::vector<std::string> warnings;
     const double delta = setup.m_noiseDelta;
@@ -258,7 +235,7 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
                                        std::fabs(hours), hours > 0 ? "before" : "after"));
         }
     } else if (setup.m_source == kSourceSolar && context.testTimeUtc) {
-        const std::optional<std::int64_t> issued = NoaaIssueTime(context.fluxFileTime);
+        const std::optional<std::int64_t>& issued = context.fluxIssuedUtc;
         if (issued && *context.testTimeUtc - *issued > 24 * 3600) {
             warnings.push_back(FormatC(
                 "The NOAA flux file was issued %.1f hours before the test (more than 24 hours).",

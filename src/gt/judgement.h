@@ -42,7 +42,7 @@ std::optional<PublishedOpinion> PublishedSecondOpinion(const TestSetup& setup, s
 struct JudgementContext {
     std::optional<double> apertureCorrectionDb;  // the computation's
     std::optional<double> publishedDifferenceDb; // Moon and Cas-A
-    std::string fluxFileTime;                    // NOAA's " 2025 Dec 19 2234 UTC", if any
+    std::optional<std::int64_t> fluxIssuedUtc;   // the NOAA file's issue time, if any
     std::optional<std::int64_t> testTimeUtc;     // seconds since 1970, if known
     // A radio data file's observation time: the flux's age is counted from it.
     std::optional<std::int64_t> fluxObservedUtc;
@@ -71,8 +71,5 @@ std::vector<std::string> JudgementLines(const Judged& judged);
 // The expanded uncertainty as the line after the figure:
 // "G/T = 22.2246 dB/K ± 0.83 dB, k = 2 (nu_eff = infinite)".
 std::string UncertainFigureLine(float gt, const UncertaintyBudget& budget);
-
-// NOAA's issue time (" 2025 Dec 19 2234 UTC") as seconds since 1970, if it reads as one.
-std::optional<std::int64_t> NoaaIssueTime(const std::string& text);
 
 } // namespace qlr

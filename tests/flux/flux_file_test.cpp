@@ -309,5 +309,13 @@ TEST(Stations, NamesAndOffsets) {
     EXPECT_FALSE(ColumnOffset(5).has_value());
 }
 
+TEST(FluxFile, NoaaIssueTimes) {
+    EXPECT_EQ(NoaaIssueTime(" 2025 Dec 19 2234 UTC"), 1766183640);
+    EXPECT_EQ(NoaaIssueTime(" 2024 Feb 29 0000 UTC"), 1709164800);
+    EXPECT_FALSE(NoaaIssueTime(""));
+    EXPECT_FALSE(NoaaIssueTime(" 2025 Foo 19 2234 UTC"));
+    EXPECT_FALSE(NoaaIssueTime(" 2025 Dec 19 2260 UTC"));
+}
+
 } // namespace
 } // namespace qlr

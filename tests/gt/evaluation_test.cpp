@@ -297,6 +297,24 @@ TEST(Evaluate, TheFluxIsAgedFromItsObservation) {
     }
 }
 
+TEST(Evaluate, AnOldCurrentIndicesFileIsWarnedAboutTypedFluxIsNot) {
+    constexpr std::int64_t kIssued = 1766183640; // 2025 Dec 19 2234 UTC
+    EvaluationInput input = Input(kSourceSolar, 19.01f);
+    input.testTimeUtc = kIssued + 36 * 3600;
+    input.fluxFileTime = " 2025 Dec 19 2234 UTC";
+    input.fluxSource = FluxSource{"current-indices", "2025 Dec 19 2234 UTC", kIssued};
+    EXPECT_EQ(Count(Evaluate(input),
+                    "The NOAA flux file was issued 36.0 hours before the test (more than 24 "
+                    "hours)."),
+              1u);
+    input.testTimeUtc = kIssued + 23 * 3600;
+    EXPECT_EQ(Count(Evaluate(input), "was issued"), 0u);
+    // The flux typed over the file's: no file, no issue time.
+    input.testTimeUtc = kIssued + 36 * 3600;
+    input.fluxFileTime.clear();
+    EXPECT_EQ(Count(Evaluate(input), "was issued"), 0u);
+}
+
 TEST(Evaluate, ObservatoriesThatDisagreeAreWarnedAbout) {
     const struct {
         std::int32_t sagHill1415;

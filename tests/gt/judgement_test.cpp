@@ -151,12 +151,12 @@ TEST(UncertaintyBudget, KnownTermsJoinTheBudget) {
 }
 
 JudgementContext Context(std::optional<double> apertureDb, std::optional<double> differenceDb,
-                         const char* fluxFileTime = "",
+                         std::optional<std::int64_t> fluxIssued = std::nullopt,
                          std::optional<std::int64_t> testTime = std::nullopt) {
     JudgementContext context;
     context.apertureCorrectionDb = apertureDb;
     context.publishedDifferenceDb = differenceDb;
-    context.fluxFileTime = fluxFileTime;
+    context.fluxIssuedUtc = fluxIssued;
     context.testTimeUtc = testTime;
     return context;
 }
@@ -173,7 +173,7 @@ TEST(Warnings, EachSaysItsNumbersAndNoneForASoundTest) {
             EXPECT_EQ(warnings[0], expected) << what;
         }
     };
-    const std::int64_t issued = *NoaaIssueTime(" 2025 Dec 19 2234 UTC");
+    const std::int64_t issued = 1766183640; // 2025 Dec 19 2234 UTC
     check("sound", MakeSetup(kSourceSolar, 2250, 19.0f), Context(std::nullopt, std::nullopt), "");
     check("weak", MakeSetup(kSourceCassA, 2250, 0.3f), {},
           "The noise rise of 0.3 dB is below 0.5 dB: a Y-factor this small is not trustworthy (1 "
@@ -187,10 +187,10 @@ TEST(Warnings, EachSaysItsNumbersAndNoneForASoundTest) {
     check("Moon far below", MakeSetup(kSourceMoon, 1000, 1.0f), Context(std::nullopt, std::nullopt),
           "");
     check("old file", MakeSetup(kSourceSolar, 2250, 19.0f),
-          Context(std::nullopt, std::nullopt, " 2025 Dec 19 2234 UTC", issued + 36 * 3600),
+          Context(std::nullopt, std::nullopt, issued, issued + 36 * 3600),
           "The NOAA flux file was issued 36.0 hours before the test (more than 24 hours).");
     check("fresh file", MakeSetup(kSourceSolar, 2250, 19.0f),
-          Context(std::nullopt, std::nullopt, " 2025 Dec 19 2234 UTC", issued + 23 * 3600), "");
+          Context(std::nullopt, std::nullopt, issued, issued + 23 * 3600), "");
     check("narrow beam", MakeSetup(kSourceSolar, 2250, 19.0f), Context(3.5, std::nullopt),
           "The aperture correction is 3.50 dB (above 3 dB): the beam is much narrower than the "
           "source and the correction dominates.");
@@ -210,14 +210,6 @@ TEST(Warnings, TheObservatoriesSpreadShownNeverContradictsTheRule) {
                   std::string::npos)
             << w[0];
     }
-}
-
-TEST(Warnings, NoaaIssueTimes) {
-    EXPECT_EQ(NoaaIssueTime(" 2025 Dec 19 2234 UTC"), 1766183640);
-    EXPECT_EQ(NoaaIssueTime(" 2024 Feb 29 0000 UTC"), 1709164800);
-    EXPECT_FALSE(NoaaIssueTime(""));
-    EXPECT_FALSE(NoaaIssueTime(" 2025 Foo 19 2234 UTC"));
-    EXPECT_FALSE(NoaaIssueTime(" 2025 Dec 19 2260 UTC"));
 }
 
 TEST(ApertureCorrection, InDecibelsForEverySource) {
