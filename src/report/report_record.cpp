@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace qlr {
 namespace {
@@ -62,18 +63,27 @@ std::string Bool(bool value) {
     return value ? "true" : "false";
 }
 
-// {"a": 1, ...} from key/value texts.
+// {"a": 1, ...} from key/value texts; the keys are this file's own names (nothing to
+// escape). Sized once: a campaign writes a few dozen of these a row.
 std::string Object(std::initializer_list<std::pair<const char*, std::string>> members) {
-    std::string out = "{";
+    std::size_t size = 2;
+    for (const auto& [key, value] : members) {
+        size += std::strlen(key) + value.size() + 4;
+    }
+    std::string out;
+    out.reserve(size);
+    out += '{';
     for (const auto& [key, value] : members) {
         if (out.size() > 1) {
             out += ',';
         }
-        out += Str(key);
-        out += ':';
+        out += '"';
+        out += key;
+        out += "\":";
         out += value;
     }
-    return out + "}";
+    out += '}';
+    return out;
 }
 
 template <class T, class F> std::string Array(const T& items, F&& each) {
@@ -84,7 +94,8 @@ template <class T, class F> std::string Array(const T& items, F&& each) {
         }
         out += each(item);
     }
-    return out + "]";
+    out += ']';
+    return out;
 }
 
 template <std::size_t N>
