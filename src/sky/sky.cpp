@@ -1,6 +1,7 @@
 #include "sky.h"
 
 #include "erfa_calls.h"
+#include "vectors.h"
 #include "gt/civil_time.h"
 #include "gt/test_setup.h"
 
@@ -10,9 +11,6 @@
 
 namespace qlr::sky {
 namespace {
-
-using erfa::Mat3;
-using erfa::Vec3;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegToRad = kPi / 180.0;
@@ -28,30 +26,6 @@ constexpr double kPressureHpa = 1013.25;
 constexpr double kTemperatureC = 15.0;
 constexpr double kHumidity = 0.5;
 constexpr double kRadioWavelengthUm = 1.0e5; // any wavelength over 100 um is radio
-
-Vec3 Times(const Mat3& m, const Vec3& v) {
-    Vec3 out{};
-    for (std::size_t i = 0; i < 3; ++i) {
-        out[i] = m[i][0] * v[0] + m[i][1] * v[1] + m[i][2] * v[2];
-    }
-    return out;
-}
-
-double Dot(const Vec3& a, const Vec3& b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-double Norm(const Vec3& v) {
-    return std::sqrt(Dot(v, v));
-}
-
-Vec3 Scaled(const Vec3& v, double k) {
-    return {v[0] * k, v[1] * k, v[2] * k};
-}
-
-Vec3 Minus(const Vec3& a, const Vec3& b) {
-    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-}
 
 struct Moment {
     double tt1 = 0, tt2 = 0, ut1 = 0, ut2 = 0;
@@ -81,10 +55,6 @@ struct Geocentric {
     Vec3 moon;
     Vec3 cassA;
 };
-
-Vec3 Between(const Vec3& a, const Vec3& b, double w) {
-    return {a[0] + (b[0] - a[0]) * w, a[1] + (b[1] - a[1]) * w, a[2] + (b[2] - a[2]) * w};
-}
 
 // The Earth's heliocentric place and barycentric velocity (the Sun's direction and its
 // aberration): ERFA's series costs tens of microseconds a call, and a campaign's rows (a
