@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
-#include <thread>
 
 namespace qlr {
 namespace {
@@ -42,27 +41,6 @@ QDoubleSpinBox* Decimal(double low, double high, double value, const char* name,
 }
 
 } // namespace
-
-// The wall clock, and waits cut short by Cancel: on the worker thread.
-class CAutoTestDlg::Surroundings final : public hands_free::Environment {
-public:
-    explicit Surroundings(const std::atomic<bool>& stop) : stop_(stop) {}
-    double NowUtc() override {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-    bool Wait(double seconds) override {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!stop_ && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return !stop_;
-    }
-    bool StopAsked() override { return stop_; }
-
-private:
-    const std::atomic<bool>& stop_;
-};
 
 CAutoTestDlg::CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjectOfForm subject,
                            QWidget* parent)
@@ -264,7 +242,7 @@ void CAutoTestDlg::OnStart() {
                 if (idn && session.Setup(commands, outcome.error)) {
                     identity = *idn;
                     rotator::RotctldRotator rotator(*toRotator, timeout);
-                    Surroundings surroundings(m_stop);
+                    hands_free::WallClock surroundings([this] { return m_stop.load(); });
                     hands_free::Observer observer;
                     observer.step = [&](const std::string& step) {
                         post([this, step] { SetStatus(m_step, QString::fromStdString(step)); });

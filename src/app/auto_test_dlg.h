@@ -71,7 +71,6 @@ signals:
               const std::vector<OnOffCycle>& cycles);
 
 private:
-    class Surroundings;
     void OnStart();
     void OnUse();
     void SetBusy(bool busy);

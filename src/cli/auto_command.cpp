@@ -17,27 +17,9 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
-#include <thread>
 
 namespace qlr::cli {
 namespace {
-
-// The wall clock, and waits that end at a stop signal.
-class Surroundings final : public hands_free::Environment {
-public:
-    double NowUtc() override {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-    bool Wait(double seconds) override {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!StopAsked() && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return !StopAsked();
-    }
-    bool StopAsked() override { return g_stopSignal != 0; }
-};
 
 double PositiveOption(const char* option, const std::string& text, bool zeroAllowed = false) {
     const double value = ParseDecimalOption(option, text);
@@ -139,7 +121,7 @@ int RunAuto(const AutoOptions& o) {
         return SourcePlace(site, utc, source);
     };
 
-    Surroundings surroundings;
+    hands_free::WallClock surroundings([] { return g_stopSignal != 0; });
     CatchStopSignals();
     const hands_free::Outcome outcome =
         hands_free::RunOnOff(plan, sourceAt, rotator, analyser, commands, surroundings, observer);

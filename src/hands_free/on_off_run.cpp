@@ -2,7 +2,9 @@
 
 #include "gt/c_format.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace qlr::hands_free {
 namespace {
@@ -147,6 +149,19 @@ private:
 };
 
 } // namespace
+
+double WallClock::NowUtc() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+bool WallClock::Wait(double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!StopAsked() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return !StopAsked();
+}
 
 double BeamwidthDeg(double beamFactor, double frequencyMHz, double diameterM) {
     return beamFactor * kSpeedOfLight / (frequencyMHz * 1e6) / diameterM;

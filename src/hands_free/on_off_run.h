@@ -54,6 +54,19 @@ public:
     virtual bool StopAsked() = 0;
 };
 
+// The wall clock, and waits in short slices that end as soon as stopAsked says so (a signal,
+// a Cancel button): what every front end runs with.
+class WallClock final : public Environment {
+public:
+    explicit WallClock(std::function<bool()> stopAsked) : stopAsked_(std::move(stopAsked)) {}
+    double NowUtc() override;
+    bool Wait(double seconds) override;
+    bool StopAsked() override { return stopAsked_(); }
+
+private:
+    std::function<bool()> stopAsked_;
+};
+
 // What a front end shows as the run goes.
 struct Observer {
     std::function<void(const std::string&)> step;             // "Pointing at the source"

@@ -52,31 +52,14 @@ TEST(OnOff, OffPositionsAndDeadband) {
     EXPECT_NEAR(BeamwidthDeg(70, 2250, 13), 0.7175, 1e-4);
 }
 
-// The wall clock; a stop asked from outside.
-class Clock final : public Environment {
-public:
-    std::atomic<bool> stop{false};
-    double NowUtc() override {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-    bool Wait(double seconds) override {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!stop && std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return !stop;
-    }
-    bool StopAsked() override { return stop; }
-};
-
 class HandsFree : public ::testing::Test {
 protected:
     static constexpr double kBeamwidth = 3.0;
     RotctldDaemon daemon;
     std::optional<sky::Site> site;
     Plan plan;
-    Clock clock;
+    std::atomic<bool> stop{false};
+    WallClock clock{[this] { return stop.load(); }};
 
     void SetUp() override {
         if (!daemon.Failure().empty()) {
@@ -186,7 +169,7 @@ TEST_F(HandsFree, FaultsEndTheRunAndStopTheAntenna) {
 TEST_F(HandsFree, AStopEndsTheRunBetweenSteps) {
     ScpiSimulator analyser(PointedScript());
     Observer observer;
-    observer.cycle = [this](const OnOffCycle&) { clock.stop = true; };
+    observer.cycle = [this](const OnOffCycle&) { stop = true; };
     const Outcome outcome = Run(analyser, CassA(), observer);
     EXPECT_TRUE(outcome.stopped);
     EXPECT_TRUE(outcome.error.empty()) << outcome.error;
