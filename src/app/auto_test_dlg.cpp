@@ -24,12 +24,6 @@
 namespace qlr {
 namespace {
 
-QPushButton* Button(const char* text, const char* accessible, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setAccessibleName(QString::fromLatin1(accessible));
-    return button;
-}
-
 QDoubleSpinBox* Decimal(double low, double high, double value, const char* name, QWidget* parent) {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(low, high);

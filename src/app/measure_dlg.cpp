@@ -20,16 +20,6 @@
 #include <QVBoxLayout>
 
 namespace qlr {
-namespace {
-
-QPushButton* Button(const char* text, const char* accessible, QWidget* parent) {
-    auto* button = new QPushButton(QString::fromLatin1(text), parent);
-    button->setAccessibleName(QString::fromLatin1(accessible));
-    return button;
-}
-
-} // namespace
-
 CMeasureDlg::CMeasureDlg(qt_layer::MessageBoxService& messages, QWidget* parent)
     : QDialog(parent), m_messages(messages) {
     setWindowTitle(QString::fromLatin1(kMeasureTitle));

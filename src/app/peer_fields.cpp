@@ -4,6 +4,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 namespace qlr {
@@ -33,6 +34,12 @@ QComboBox* PresetField(const QString& preset, QWidget* parent) {
                              .value_or(instrument::Preset::kKeysightNoiseMarker)));
     field->setAccessibleName(QStringLiteral("Preset"));
     return field;
+}
+
+QPushButton* Button(const char* text, const char* accessibleName, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setAccessibleName(QString::fromLatin1(accessibleName));
+    return button;
 }
 
 std::optional<instrument::Commands> CommandsOfPreset(const QComboBox* field, std::string& why) {
