@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 namespace qlr {
+
 CMeasureDlg::CMeasureDlg(qt_layer::MessageBoxService& messages, QWidget* parent)
     : QDialog(parent), m_messages(messages) {
     setWindowTitle(QString::fromLatin1(kMeasureTitle));
