@@ -1,9 +1,9 @@
 #include "sky.h"
 
 #include "erfa_calls.h"
-#include "vectors.h"
 #include "gt/civil_time.h"
 #include "gt/test_setup.h"
+#include "vectors.h"
 
 #include <algorithm>
 #include <cmath>
