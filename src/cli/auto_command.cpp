@@ -1,6 +1,7 @@
 #include "auto_command.h"
 
 #include "cli_support.h"
+#include "evaluation_json.h"
 #include "gt/c_format.h"
 #include "gt/civil_time.h"
 #include "gt/measured_rise.h"
@@ -159,7 +160,7 @@ int RunAuto(const AutoOptions& o) {
         out["instrument"] = Utf8Text(*idn);
         out["unit"] = unit;
         out["beamwidth_deg"] = DoubleJson(plan.beamwidthDeg);
-        out["cycles"] = nlohmann::ordered_json::parse(CyclesJson(outcome.cycles));
+        out["cycles"] = JsonOf([&](JsonSink& j) { WriteCycles(j, outcome.cycles); });
         out["gt_args"] = gtArgs;
         out["result"] = GtJson(evaluated);
         std::cout << JsonText(out) << '\n';

@@ -257,7 +257,7 @@ void AddFluxSource(nlohmann::ordered_json& out, const Evaluation* e) {
         fromFile ? words::kStations[static_cast<std::size_t>(e->input.fluxSource->station)] : "";
     out["flux_age_h"] = e && e->fluxAgeHours ? DoubleJson(*e->fluxAgeHours) : nullptr;
     if (fromFile) {
-        out["flux_source"] = FluxSourceJson(*e);
+        out["flux_source"] = JsonOf([&](JsonSink& j) { WriteFluxSource(j, *e); });
     }
 }
 
@@ -319,8 +319,8 @@ std::string JsonLine(const BatchRow& row) {
                                ? nlohmann::ordered_json(e->fluxInterval)
                                : nlohmann::ordered_json();
     if (e) {
-        out["atmosphere"] = GasesJson(e->gases);
-        out["conformity"] = ConformityJson(e->conformity);
+        out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e->gases); });
+        out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e->conformity); });
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();
@@ -329,10 +329,11 @@ std::string JsonLine(const BatchRow& row) {
         AddFluxSource(out, e);
     }
     if (e && e->input.sky) {
-        out["sky"] = SkyJson(*e->input.sky);
+        out["sky"] = JsonOf([&](JsonSink& j) { WriteSky(j, *e->input.sky, e->moonDayDiameterGt); });
     }
     out["error"] = Utf8Text(row.error);
-    out["steps"] = e ? StepsJson(e->result) : nlohmann::ordered_json::object();
+    out["steps"] = e ? JsonOf([&](JsonSink& j) { WriteSteps(j, e->result); })
+                     : nlohmann::ordered_json::object();
     return JsonText(out) + '\n';
 }
 

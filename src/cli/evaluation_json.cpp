@@ -1,79 +1,69 @@
 #include "evaluation_json.h"
 
 #include "cli_support.h"
-#include "gt/conversions.h"
+#include "gt/utf8_text.h"
 
 namespace qlr::cli {
 
-nlohmann::ordered_json StepsJson(const GtResult& result) {
-    nlohmann::ordered_json steps = nlohmann::ordered_json::object();
-    for (const GtStep& step : result.steps) {
-        steps[StepName(step.id)] = DoubleJson(step.value);
+nlohmann::ordered_json& JsonValueSink::Put(nlohmann::ordered_json value) {
+    if (open_.empty()) {
+        root_ = std::move(value);
+        return root_;
     }
-    return steps;
+    nlohmann::ordered_json& into = *open_.back();
+    if (into.is_object()) {
+        return into[key_] = std::move(value);
+    }
+    into.push_back(std::move(value));
+    return into.back();
 }
 
-nlohmann::ordered_json GasesJson(const std::optional<GasJudgement>& gases) {
-    if (!gases) {
-        return nullptr;
-    }
-    const GasJudgement& g = *gases;
-    return {{"model", GasJudgement::kModel},
-            {"pressure_hpa", DoubleJson(g.pressureHpa)},
-            {"temperature_c", DoubleJson(g.temperatureC)},
-            {"water_vapour_gm3", DoubleJson(g.waterVapourGm3)},
-            {"specific_db_per_km",
-             {{"oxygen", DoubleJson(g.specific.oxygenDbPerKm)},
-              {"water_vapour", DoubleJson(g.specific.waterVapourDbPerKm)},
-              {"total", DoubleJson(g.specific.TotalDbPerKm())}}},
-            {"slant_db", DoubleJson(g.slantDb)},
-            {"fixed_loss_db", DoubleJson(g.fixedLossDb)},
-            {"gt", FloatJson(g.gt)},
-            {"difference_db", DoubleJson(g.differenceDb)}};
+void JsonValueSink::BeginObject() {
+    open_.push_back(&Put(nlohmann::ordered_json::object()));
 }
 
-nlohmann::ordered_json ConformityJson(const std::optional<Conformity>& conformity) {
-    if (!conformity) {
-        return nullptr;
-    }
-    return {{"required_gt", DoubleJson(conformity->requiredGt)},
-            {"decision", DecisionWords(conformity->decision)},
-            {"rule", kDecisionRule}};
+void JsonValueSink::BeginArray() {
+    open_.push_back(&Put(nlohmann::ordered_json::array()));
+}
+
+void JsonValueSink::End() {
+    open_.pop_back();
+}
+
+void JsonValueSink::Key(std::string_view key) {
+    key_.assign(key);
+}
+
+void JsonValueSink::Null() {
+    Put(nullptr);
+}
+
+void JsonValueSink::Bool(bool value) {
+    Put(value);
+}
+
+void JsonValueSink::Int(std::int64_t value) {
+    Put(value);
+}
+
+void JsonValueSink::Double(double value) {
+    Put(DoubleJson(value));
+}
+
+void JsonValueSink::Float(float value) {
+    Put(FloatJson(value));
+}
+
+void JsonValueSink::String(std::string_view text) {
+    Put(Utf8Text(text));
 }
 
 void AddJudgement(nlohmann::ordered_json& out, const Judged& judged) {
-    nlohmann::ordered_json warnings = nlohmann::ordered_json::array();
-    for (const std::string& warning : judged.warnings) {
-        warnings.push_back(warning);
-    }
-    out["warnings"] = warnings;
+    out["warnings"] = JsonOf([&](JsonSink& j) { WriteStrings(j, judged.warnings); });
     if (judged.published) {
-        out["published"] = {{"model", judged.published->model},
-                            {"gt", FloatJson(judged.published->gt)},
-                            {"gt_display", ShowDecimal(judged.published->gt)},
-                            {"difference_db", DoubleJson(judged.published->differenceDb)}};
+        out["published"] = JsonOf([&](JsonSink& j) { WritePublished(j, *judged.published); });
     }
-    const UncertaintyBudget& b = judged.budget;
-    nlohmann::ordered_json readings = nlohmann::ordered_json::array();
-    for (const float reading : b.readings) {
-        readings.push_back(FloatJson(reading));
-    }
-    // The terms beyond the readings and the source's flux (null nu: infinite freedom).
-    nlohmann::ordered_json terms = nlohmann::ordered_json::array();
-    for (const BudgetTerm& term : b.otherTerms) {
-        terms.push_back({{"name", term.name},
-                         {"description", term.description},
-                         {"u_db", DoubleJson(term.uDb)}});
-    }
-    out["uncertainty"] = {{"readings", readings},
-                          {"type_a_db", DoubleJson(b.typeADb)},
-                          {"source_flux_percent", DoubleJson(b.sourceFluxPercent)},
-                          {"type_b_db", DoubleJson(b.typeBDb)},
-                          {"terms", terms},
-                          {"combined_db", DoubleJson(b.combinedDb)},
-                          {"nu_eff", DoubleJson(b.nuEff)},
-                          {"k", DoubleJson(b.k)},
-                          {"expanded_db", DoubleJson(b.expandedDb)}};
+    out["uncertainty"] = JsonOf([&](JsonSink& j) { WriteUncertainty(j, judged.budget); });
 }
 
 } // namespace qlr::cli

@@ -66,21 +66,4 @@ FluxChoice ChooseFluxFrom(const FluxInput& file, std::optional<std::int64_t> day
     return choice;
 }
 
-nlohmann::ordered_json FluxSourceJson(const Evaluation& e) {
-    const FluxSource& source = *e.input.fluxSource;
-    nlohmann::ordered_json out;
-    out["product"] = source.product;
-    out["issued"] = Latin1ToUtf8(source.issued);
-    if (source.dayNumber) {
-        out["day"] = DayText(*source.dayNumber);
-    }
-    out["station"] = words::kStations[static_cast<std::size_t>(source.station)];
-    if (source.observedUtc) {
-        out["observed_utc"] = UtcMinuteText(*source.observedUtc);
-    }
-    out["pair_mhz"] = {e.fluxPair.lowMHz, e.fluxPair.highMHz};
-    out["age_h"] = e.fluxAgeHours ? DoubleJson(*e.fluxAgeHours) : nlohmann::ordered_json();
-    return out;
-}
-
 } // namespace qlr::cli

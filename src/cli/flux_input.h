@@ -38,7 +38,4 @@ FluxChoice ChooseFluxFrom(const FluxInput& file, std::optional<std::int64_t> day
                           std::int32_t station, std::int64_t testTimeUtc, std::int32_t frequencyMHz,
                           const char* option = "--flux-file");
 
-// "flux_source": product, issued, day and observed_utc (radio data), station, age_h.
-nlohmann::ordered_json FluxSourceJson(const Evaluation& evaluation);
-
 } // namespace qlr::cli

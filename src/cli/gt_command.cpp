@@ -89,14 +89,14 @@ nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
         if (evaluated.fluxFromFile) {
             out["flux_time_stamp"] = Latin1ToUtf8(e.input.fluxFileTime);
             out["station"] = words::kStations[setup.m_station];
-            out["flux_source"] = FluxSourceJson(e);
+            out["flux_source"] = JsonOf([&](JsonSink& j) { WriteFluxSource(j, e); });
         }
     }
     if (source == kSourceCassA) {
         out["year"] = e.input.year;
     }
     if (e.input.sky) {
-        out["sky"] = SkyJson(*e.input.sky);
+        out["sky"] = JsonOf([&](JsonSink& j) { WriteSky(j, *e.input.sky, e.moonDayDiameterGt); });
     }
     if (e.moonDayDiameterGt) {
         out["moon_day_diameter"] = {
@@ -106,9 +106,9 @@ nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
             {"difference_db",
              DoubleJson(static_cast<double>(*e.moonDayDiameterGt) - static_cast<double>(e.gt))}};
     }
-    out["atmosphere"] = GasesJson(e.gases);
-    out["conformity"] = ConformityJson(e.conformity);
-    out["steps"] = StepsJson(result);
+    out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e.gases); });
+    out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e.conformity); });
+    out["steps"] = JsonOf([&](JsonSink& j) { WriteSteps(j, result); });
     AddJudgement(out, e.judged);
     return out;
 }

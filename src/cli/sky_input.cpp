@@ -68,17 +68,6 @@ SiteOption ParseSite(const std::string& option, const std::string& text) {
     return site;
 }
 
-nlohmann::ordered_json SkyJson(const SkyFigures& sky) {
-    return {{"azimuth_deg", DoubleJson(sky.azimuthDeg)},
-            {"elevation_deg", DoubleJson(sky.elevationDeg)},
-            {"elevation_refracted_deg", DoubleJson(sky.elevationRefractedDeg)},
-            {"moon_fraction", DoubleJson(sky.moonFraction)},
-            {"moon_distance_km", DoubleJson(sky.moonDistanceKm)},
-            {"moon_diameter_deg", DoubleJson(sky.moonDiameterDeg)},
-            {"sun_separation_deg", DoubleJson(sky.sunSeparationDeg)},
-            {"computed", sky.computed}};
-}
-
 #if QLR_HAVE_SKY
 
 SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32_t source) {

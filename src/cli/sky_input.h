@@ -32,9 +32,6 @@ SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32
 // this build has no sky.
 std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source);
 
-// "sky": {...} of gt --json.
-nlohmann::ordered_json SkyJson(const SkyFigures& sky);
-
 struct SkyOptions {
     std::string site;
     std::string time;

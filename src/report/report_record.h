@@ -28,7 +28,4 @@ std::string TestRecordLine(const Evaluation& evaluation, const std::string& utc,
                            std::int64_t writtenUtc);
 std::string CloseOutRecordLine(const std::string& utc);
 
-// A hands-free test's cycles as the record holds them (and auto --json prints them).
-std::string CyclesJson(const std::vector<OnOffCycle>& cycles);
-
 } // namespace qlr

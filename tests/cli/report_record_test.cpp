@@ -141,4 +141,70 @@ TEST_F(ReportRecord, AnEntryIsDatedAtItsTestAndNamesItsPairAndSite) {
                                                            "height_m": 500})"));
 }
 
+// One setup, one object: gt --json, batch's JSON Lines and the record carry the same
+// judgement, sky, air and flux source (numbers compared as numbers: each output keeps its
+// own way of writing them).
+TEST_F(ReportRecord, GtBatchAndTheRecordWriteTheSameShapes) {
+    const bool sky = RunCli("sky --site 0,0").status == 0;
+    struct Case {
+        std::string gt;      // gt's options
+        std::string columns; // the same as a batch row
+        std::string values;
+        std::string batch; // batch's own options
+    };
+    const std::string flux = Fixture("7day_rad-2026-12-16.txt");
+    const std::vector<Case> cases = {
+        {"--source moon --delta 1.2 --delta-readings 1.1,1.3,1.2 --elevation 40 --frequency "
+         "12000 --required-gt 20 --pressure-hpa 950 --temperature-c 5 --time "
+         "2026-12-16T20:00:00Z" +
+             std::string(sky ? " --site 48.1,11.6" : ""),
+         "source,delta,delta_readings,elevation,frequency,required_gt,pressure_hpa,"
+         "temperature_c,time" +
+             std::string(sky ? ",latitude,longitude" : ""),
+         "moon,1.2,1.1;1.3;1.2,40,12000,20,950,5,2026-12-16T20:00:00Z" +
+             std::string(sky ? ",48.1,11.6" : ""),
+         ""},
+        {"--source sun --delta 10 --flux-file " + flux +
+             " --station nearest --time 2026-12-14T13:00:00Z",
+         "source,delta,time", "sun,10,2026-12-14T13:00:00Z",
+         "--flux-file " + flux + " --station nearest"},
+    };
+    const std::filesystem::path csv = dir / "row.csv";
+    for (const Case& c : cases) {
+        std::filesystem::remove(report);
+        std::filesystem::remove(report.string() + ".jsonl");
+        const Outcome gt = RunCli("gt --json " + c.gt + " --report '" + report.string() +
+                                  "' --antenna-id GS-13M --polarization rhcp --transmitter on");
+        ASSERT_EQ(gt.status, 0) << c.gt << "\n" << gt.err;
+        std::ofstream(csv) << c.columns << "\n" << c.values << "\n";
+        const Outcome batch = RunCli("batch --format jsonl '" + csv.string() + "' " + c.batch);
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        const nlohmann::json fromGt = nlohmann::json::parse(gt.out);
+        const nlohmann::json fromBatch = nlohmann::json::parse(batch.out);
+        const std::vector<nlohmann::json> records = RecordLines(report.string() + ".jsonl");
+        ASSERT_EQ(records.size(), 1u);
+        const nlohmann::json& record = records[0];
+        for (const char* key : {"warnings", "published", "uncertainty", "atmosphere", "conformity",
+                                "sky", "flux_source"}) {
+            const nlohmann::json expected = fromGt.value(key, nlohmann::json());
+            EXPECT_EQ(record[key], expected) << key << " of " << c.gt;
+            EXPECT_EQ(fromBatch.value(key, nlohmann::json()), expected) << key << " of " << c.gt;
+        }
+        EXPECT_EQ(record["gt"], fromGt["gt"]);
+        EXPECT_EQ(fromBatch["gt"], fromGt["gt"]);
+        // What each setup is there for: present, not two nulls agreeing.
+        EXPECT_EQ(fromGt["uncertainty"]["confidence"], "about 95 %");
+        if (c.gt.find("moon") != std::string::npos) {
+            EXPECT_EQ(fromGt["conformity"]["decision"].is_string(), true);
+            EXPECT_EQ(fromGt["atmosphere"]["pressure_hpa"], 950);
+            EXPECT_EQ(fromGt["uncertainty"]["readings"].size(), 3u);
+            EXPECT_TRUE(fromGt["published"].is_object());
+            EXPECT_EQ(fromGt["sky"].is_object(), sky);
+        } else {
+            EXPECT_EQ(fromGt["flux_source"]["provided_by"], "NOAA");
+            EXPECT_EQ(fromGt["flux_source"]["day"], "2026-12-14");
+        }
+    }
+}
+
 } // namespace
