@@ -10,7 +10,6 @@
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
 #include "report/report_reader.h"
-#include "report/report_record.h"
 #include "version.h"
 
 #include <QDateTime>
@@ -18,19 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <set>
 
 namespace qlr {
@@ -40,45 +34,6 @@ using pdf::Fixed;
 using pdf::Html;
 using pdf::kNoRecord;
 using pdf::TestTime;
-
-// A record line longer than this is not one the program wrote: passed over, said.
-constexpr qint64 kMaxRecordLineBytes = qint64{1} << 20;
-
-// The records of the report's entries by entry index, as written (each is read when its
-// test is: a campaign's records are never all held parsed); unreadable counts the lines
-// passed over for their length. Memory stays within one line's bound whatever a line holds.
-std::map<int, QByteArray> ReadRecords(const QString& reportPath, int& unreadable) {
-    std::map<int, QByteArray> records;
-    unreadable = 0;
-    QFile file(reportPath + QStringLiteral(".jsonl"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return records;
-    }
-    while (!file.atEnd()) {
-        // readLine(n) takes at most n - 1 bytes: a line of the bound and its end fit.
-        const QByteArray line = file.readLine(kMaxRecordLineBytes + 2);
-        if (line.size() > kMaxRecordLineBytes && !line.endsWith('\n')) {
-            ++unreadable;
-            while (!file.atEnd() && !file.readLine(kMaxRecordLineBytes + 2).endsWith('\n')) {
-            }
-            continue;
-        }
-        // The entry's index without parsing the whole line: the record's writer puts
-        // "kind" first and "entry" among the first members.
-        if (!line.startsWith(R"({"kind":"test")")) {
-            continue;
-        }
-        const qsizetype at = line.indexOf(R"("entry":)");
-        if (at > 0) {
-            qsizetype end = at + 8;
-            while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) {
-                ++end;
-            }
-            records[line.mid(at + 8, end - at - 8).toInt()] = line;
-        }
-    }
-    return records;
-}
 
 // The PDF writer's device over the file: Qt's writer goes on after a write that failed (a
 // full disk, a file size limit), its painter ends well and the file reports no error;
@@ -112,28 +67,23 @@ QString FluxUsed(const PdfRow& r) {
     if (!r.record) {
         return item + QString::fromLatin1(kNoRecord);
     }
-    const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
-    const QJsonArray values = in.value(QStringLiteral("flux_sfu")).toArray();
     QStringList pairs;
-    for (int i = 0; i < values.size() && i < kFluxCount; ++i) {
-        if (values[i].toInt() > 0) {
+    for (int i = 0; i < kFluxCount; ++i) {
+        if (const int sfu = r.record->fluxSfu[static_cast<std::size_t>(i)]; sfu > 0) {
             pairs << QStringLiteral("%1 sfu at %2 MHz")
-                         .arg(values[i].toInt())
+                         .arg(sfu)
                          .arg(kFluxFrequenciesMHz[static_cast<std::size_t>(i)]);
         }
     }
     item += pairs.join(QStringLiteral(", "));
-    const QJsonValue source = r.record->value(QStringLiteral("flux_source"));
-    if (source.isObject()) {
-        const QJsonObject s = source.toObject();
+    if (const auto& s = r.record->fluxSource) {
         item += QStringLiteral("; NOAA %1 issued %2, station %3")
-                    .arg(s.value(QStringLiteral("product")).toString(),
-                         s.value(QStringLiteral("issued")).toString(),
-                         s.value(QStringLiteral("station")).toString());
-        if (s.value(QStringLiteral("day")).isString()) {
-            item += QStringLiteral(", day %1, observed %2")
-                        .arg(s.value(QStringLiteral("day")).toString(),
-                             s.value(QStringLiteral("observed_utc")).toString());
+                    .arg(QString::fromStdString(s->product), QString::fromStdString(s->issued),
+                         QString::fromStdString(s->station));
+        if (!s->day.empty()) {
+            item +=
+                QStringLiteral(", day %1, observed %2")
+                    .arg(QString::fromStdString(s->day), QString::fromStdString(s->observedUtc));
         }
     } else {
         item += QStringLiteral("; typed by the engineer");
@@ -181,8 +131,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
         *error = QStringLiteral("%1 has no test entries: nothing to export").arg(reportPath);
         return std::nullopt;
     }
-    int unreadable = 0;
-    std::map<int, QByteArray> records = ReadRecords(reportPath, unreadable);
+    record::RecordAlongReport records(qt_layer::PathOf(reportPath));
     const QString name = QFileInfo(reportPath).fileName();
 
     // One pass over the tests, each record parsed, used and let go: the results, the
@@ -196,30 +145,18 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     pdf::ListPart flux{QStringLiteral("Solar flux used"), {}};
     std::set<int> read;
     for (const ReportEntry& entry : entries) {
-        PdfRow r{entry, std::nullopt};
-        const auto found = records.find(entry.index);
-        if (found != records.end()) {
-            QJsonObject o = QJsonDocument::fromJson(found->second).object();
-            if (o.value(QStringLiteral("utc")).toString().toStdString() == entry.utc) {
-                r.record = std::move(o);
-            }
-            records.erase(found);
-        }
+        PdfRow r{entry, records.For(entry.index, entry.utc)};
         read.insert(entry.index);
         antennas.insert(entry.antennaId);
         lastTest = TestTime(r);
         if (read.size() == 1) {
             firstTest = lastTest;
         }
-        const QJsonValue site = r.record ? r.record->value(QStringLiteral("site")) : QJsonValue();
-        if (site.isObject()) {
-            const QJsonObject s = site.toObject();
-            const QString place =
-                QStringLiteral("%1 (%2, %3, %4 m)")
-                    .arg(Html(s.value(QStringLiteral("name")).toString()),
-                         Fixed(s.value(QStringLiteral("latitude_deg")).toDouble(), 4),
-                         Fixed(s.value(QStringLiteral("longitude_deg")).toDouble(), 4),
-                         Fixed(s.value(QStringLiteral("height_m")).toDouble(), 0));
+        if (r.record && r.record->site) {
+            const TestSite& s = *r.record->site;
+            const QString place = QStringLiteral("%1 (%2, %3, %4 m)")
+                                      .arg(Html(s.name), Fixed(s.latitudeDeg, 4),
+                                           Fixed(s.longitudeDeg, 4), Fixed(s.heightM, 0));
             if (!locations.contains(place)) {
                 locations << place;
             }
@@ -285,9 +222,9 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
             pdf::ListPart{QStringLiteral("Deviations (warnings)"), std::move(parts.deviations)});
     }
     pdf::ListPart notRead{QStringLiteral("Not read"), {}};
-    if (unreadable > 0) {
+    if (const int tooLong = records.TooLong()) {
         notRead.items << QStringLiteral("The record holds %1 line(s) longer than 1 MiB: not read.")
-                             .arg(unreadable);
+                             .arg(tooLong);
     }
     for (int i = 1; i <= starts; ++i) {
         if (!read.count(i)) {

@@ -3,10 +3,6 @@
 #include "gt/evaluation.h"
 #include "report_pdf_text.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
-
 namespace qlr {
 namespace {
 
@@ -15,44 +11,36 @@ using pdf::kNoRecord;
 using pdf::SourceName;
 using pdf::TestTime;
 
-QString NuText(const QJsonObject& u) {
-    // Records before nu_eff was written hold k = 2 alone: infinite freedom.
-    const QJsonValue nu = u.value(QStringLiteral("nu_eff"));
-    return nu.isDouble() ? Fixed(nu.toDouble(), 1) : QStringLiteral("infinite");
+QString NuText(const record::RecordedTest& t) {
+    return t.nuEff ? Fixed(*t.nuEff, 1) : QStringLiteral("infinite");
+}
+
+QString Str(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
 // The test's budget: each term, its standard uncertainty and freedom.
-QString Budget(const ReportEntry& e, const QJsonObject& record) {
-    const QJsonObject u = record.value(QStringLiteral("uncertainty")).toObject();
-    const QJsonArray each = u.value(QStringLiteral("readings")).toArray();
-    const QJsonArray readings = record.value(QStringLiteral("inputs"))
-                                    .toObject()
-                                    .value(QStringLiteral("readings_db"))
-                                    .toArray();
+QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
     QStringList terms;
     terms << QStringLiteral("type A (repeated readings) %1 dB, nu = %2")
-                 .arg(Fixed(u.value(QStringLiteral("type_a_db")).toDouble(), 3),
-                      each.size() > 1 ? QString::number(each.size() - 1) : QStringLiteral("-"));
+                 .arg(Fixed(t.typeADb, 3), t.readingGts.size() > 1
+                                               ? QString::number(t.readingGts.size() - 1)
+                                               : QStringLiteral("-"));
     terms << QStringLiteral("source flux %1 %: %2 dB, nu = infinite")
-                 .arg(QString::number(u.value(QStringLiteral("source_flux_percent")).toDouble()),
-                      Fixed(u.value(QStringLiteral("type_b_db")).toDouble(), 3));
-    for (const QJsonValue t : u.value(QStringLiteral("terms")).toArray()) {
+                 .arg(QString::number(t.sourceFluxPercent), Fixed(t.typeBDb, 3));
+    for (const record::RecordedTerm& term : t.terms) {
         terms << QStringLiteral("%1: %2 dB, nu = infinite")
-                     .arg(t.toObject().value(QStringLiteral("description")).toString(),
-                          Fixed(t.toObject().value(QStringLiteral("u_db")).toDouble(), 3));
+                     .arg(Str(term.description), Fixed(term.uDb, 3));
     }
-    QString text =
-        QStringLiteral("Test %1: %2; combined %3 dB, nu_eff = %4, k = %5, U = %6 dB")
-            .arg(QString::number(e.index) +
-                     (readings.size() > 1 ? QStringLiteral(" (%1 readings)").arg(readings.size())
-                                          : QString()),
-                 terms.join(QStringLiteral("; ")),
-                 Fixed(u.value(QStringLiteral("combined_db")).toDouble(), 3), NuText(u),
-                 Fixed(u.value(QStringLiteral("k")).toDouble(2.0), 2),
-                 Fixed(u.value(QStringLiteral("expanded_db")).toDouble(), 2));
-    const QJsonValue instrument = record.value(QStringLiteral("instrument"));
-    if (instrument.isString() && !instrument.toString().isEmpty()) {
-        text += QStringLiteral("; instrument: ") + instrument.toString();
+    QString text = QStringLiteral("Test %1: %2; combined %3 dB, nu_eff = %4, k = %5, U = %6 dB")
+                       .arg(QString::number(e.index) +
+                                (t.readingsDb.size() > 1
+                                     ? QStringLiteral(" (%1 readings)").arg(t.readingsDb.size())
+                                     : QString()),
+                            terms.join(QStringLiteral("; ")), Fixed(t.combinedDb, 3), NuText(t),
+                            Fixed(t.k, 2), Fixed(t.expandedDb, 2));
+    if (!t.instrument.empty()) {
+        text += QStringLiteral("; instrument: ") + Str(t.instrument);
     }
     return text;
 }
@@ -90,44 +78,34 @@ void Results::Add(const PdfRow& r) {
     QString gt = QString::fromStdString(e.gtText), diff = QStringLiteral("-"), warnings;
     QString conformity = QStringLiteral("-");
     if (r.record) {
-        const QJsonObject in = r.record->value(QStringLiteral("inputs")).toObject();
-        const bool cassegrain =
-            in.value(QStringLiteral("antenna")).toString() == QStringLiteral("cassegrain");
-        item += QStringLiteral(", %1, %2 m, %3")
-                    .arg(cassegrain ? QStringLiteral("Cassegrain") : QStringLiteral("prime focus"),
-                         QString::number(in.value(QStringLiteral("size_m")).toDouble()),
-                         QString::number(in.value(cassegrain ? QStringLiteral("bf_cass")
-                                                             : QStringLiteral("bf_prime"))
-                                             .toDouble()));
-        tx = in.value(QStringLiteral("transmitter")).toString();
-        el = QString::number(in.value(QStringLiteral("elevation_deg")).toInt());
-        delta = Fixed(in.value(QStringLiteral("noise_delta_db")).toDouble(), 2);
-        const QJsonObject u = r.record->value(QStringLiteral("uncertainty")).toObject();
+        const record::RecordedTest& t = *r.record;
+        const bool cassegrain = t.antenna == "cassegrain";
+        item +=
+            QStringLiteral(", %1, %2 m, %3")
+                .arg(cassegrain ? QStringLiteral("Cassegrain") : QStringLiteral("prime focus"),
+                     QString::number(t.sizeM), QString::number(cassegrain ? t.bfCass : t.bfPrime));
+        tx = Str(t.transmitter);
+        el = QString::number(t.elevationDeg);
+        delta = Fixed(t.noiseDeltaDb, 2);
         gt += QStringLiteral(" \u00b1 %1 (k = %2, nu_eff = %3)")
-                  .arg(Fixed(u.value(QStringLiteral("expanded_db")).toDouble(), 2),
-                       Fixed(u.value(QStringLiteral("k")).toDouble(2.0), 2), NuText(u));
-        const QJsonValue published = r.record->value(QStringLiteral("published"));
-        if (published.isObject()) {
-            diff = Fixed(published.toObject().value(QStringLiteral("difference_db")).toDouble(), 2);
+                  .arg(Fixed(t.expandedDb, 2), Fixed(t.k, 2), NuText(t));
+        if (t.publishedDifferenceDb) {
+            diff = Fixed(*t.publishedDifferenceDb, 2);
         }
-        const QJsonValue decided = r.record->value(QStringLiteral("conformity"));
-        if (decided.isObject()) {
+        if (t.conformity) {
             if (!anyConformity_) {
                 anyConformity_ = true;
                 parts.table.after = QStringLiteral("Decision rule: ") +
                                     QString::fromLatin1(kDecisionRule) + QStringLiteral(".");
             }
-            const QJsonObject c = decided.toObject();
-            conformity = QStringLiteral("%1 %2").arg(
-                c.value(QStringLiteral("decision")).toString(),
-                QString::number(c.value(QStringLiteral("required_gt")).toDouble()));
+            conformity = QStringLiteral("%1 %2").arg(Str(t.conformity->decision),
+                                                     QString::number(t.conformity->requiredGt));
         }
-        const QJsonArray list = r.record->value(QStringLiteral("warnings")).toArray();
-        for (const QJsonValue w : list) {
-            parts.deviations << QStringLiteral("Test %1: %2").arg(e.index).arg(w.toString());
+        for (const std::string& w : t.warnings) {
+            parts.deviations << QStringLiteral("Test %1: %2").arg(e.index).arg(Str(w));
         }
-        warnings = list.isEmpty() ? QStringLiteral("none")
-                                  : QStringLiteral("%1, see below").arg(list.size());
+        warnings = t.warnings.empty() ? QStringLiteral("none")
+                                      : QStringLiteral("%1, see below").arg(t.warnings.size());
         parts.budgets.items << Budget(e, *r.record);
     } else {
         warnings = QString::fromLatin1(kNoRecord);

@@ -7,7 +7,6 @@
 #include "report/utc_stamp.h"
 #include "report_pdf_chart.h"
 
-#include <QJsonObject>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -30,9 +29,8 @@ inline QString Fixed(double value, int decimals) {
 
 // The test's own time in ISO 8601: from its record, else the entry's UTC line as written.
 inline QString TestTime(const PdfRow& r) {
-    const QJsonValue t = r.record ? r.record->value(QStringLiteral("test_utc")) : QJsonValue();
-    if (t.isString()) {
-        return t.toString();
+    if (r.record && !r.record->testUtc.empty()) {
+        return QString::fromStdString(r.record->testUtc);
     }
     const std::optional<std::int64_t> written = ParseUtcStamp(r.entry.utc);
     return QString::fromStdString(written ? UtcSecondText(*written) : r.entry.utc);

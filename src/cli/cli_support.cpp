@@ -103,7 +103,7 @@ nlohmann::ordered_json FloatJson(float value) {
     // which MinGW's does not round correctly.
     std::string text;
     AppendGeneral(text, static_cast<double>(value), 9);
-    return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
+    return JsonAsWritten(text);
 }
 
 namespace {
@@ -160,6 +160,10 @@ nlohmann::ordered_json DoubleJson(double value) {
         return nullptr;
     }
     return value;
+}
+
+nlohmann::ordered_json JsonAsWritten(std::string_view text) {
+    return nlohmann::ordered_json::binary(std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 std::string Printable(std::string_view text) {

@@ -102,6 +102,8 @@ nlohmann::ordered_json FloatJson(float value);
 std::string JsonText(const nlohmann::ordered_json& value);
 // A double as JSON number, null for inf and NaN.
 nlohmann::ordered_json DoubleJson(double value);
+// JSON text already written and read (a record's line), put out by JsonText as it stands.
+nlohmann::ordered_json JsonAsWritten(std::string_view text);
 // 8-bit file text as a JSON string, bytes above 127 taken as Latin-1.
 std::string Latin1ToUtf8(std::string_view text);
 

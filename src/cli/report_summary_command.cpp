@@ -3,12 +3,11 @@
 #include "cli_support.h"
 #include "gt/utf8_text.h"
 #include "gt/words.h"
+#include "record/recorded_test.h"
 #include "report/report_reader.h"
-#include "report/report_record.h"
 #include "system/system.h"
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <vector>
 
@@ -28,33 +27,6 @@ bool StartsWithUtf16Mark(const std::string& file) {
     return utf16;
 }
 
-// A record line longer than this is not one the program wrote: passed over, in flat memory.
-constexpr std::size_t kMaxRecordLineBytes = std::size_t{1} << 20;
-
-// The next line of the record into line; false at the end. A longer line is passed over
-// and counted in tooLong.
-bool NextRecordLine(std::istream& in, std::string& line, int& tooLong) {
-    while (true) {
-        line.clear();
-        bool cut = false;
-        for (int c = in.get(); c != EOF; c = in.get()) {
-            if (c == '\n') {
-                break;
-            }
-            if (line.size() == kMaxRecordLineBytes) {
-                cut = true; // the rest is read and dropped
-                continue;
-            }
-            line += static_cast<char>(c);
-        }
-        if (cut) {
-            ++tooLong;
-            continue;
-        }
-        return !line.empty() || in.good();
-    }
-}
-
 } // namespace
 
 int RunReportSummary(const ReportSummaryOptions& o) {
@@ -68,45 +40,11 @@ int RunReportSummary(const ReportSummaryOptions& o) {
         out += ",\"entries\":[";
     }
     // The record beside the report holds its lines in entry order: read along with it.
-    std::ifstream records(RecordPathFor(system::Utf8Path(o.file)), std::ios::binary);
-    const bool recorded = records.is_open();
-    std::optional<nlohmann::ordered_json> pendingRecord;
-    int tooLong = 0;
+    record::RecordAlongReport records(system::Utf8Path(o.file));
     std::vector<std::string> unpaired; // entries without their record line (a crash, an edit)
-    std::string line;
-    const auto recordOf = [&](const ReportEntry& e) -> std::optional<nlohmann::ordered_json> {
-        while (true) {
-            if (!pendingRecord) {
-                if (!records || !NextRecordLine(records, line, tooLong)) {
-                    return std::nullopt;
-                }
-                nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(line, nullptr, false);
-                if (parsed.is_discarded() || !parsed.is_object() ||
-                    parsed.value("kind", "") != "test" || !parsed.contains("entry") ||
-                    !parsed["entry"].is_number_integer()) {
-                    continue;
-                }
-                pendingRecord = std::move(parsed);
-            }
-            const int index = (*pendingRecord)["entry"].get<int>();
-            if (index < e.index) {
-                pendingRecord.reset();
-                continue;
-            }
-            if (index > e.index) {
-                return std::nullopt;
-            }
-            std::optional<nlohmann::ordered_json> found;
-            if ((*pendingRecord).value("utc", "") == e.utc) {
-                found = std::move(pendingRecord);
-            }
-            pendingRecord.reset();
-            return found;
-        }
-    };
     const auto onEntry = [&](ReportEntry&& e) {
-        std::optional<nlohmann::ordered_json> record = recordOf(e);
-        if (recorded && !record) {
+        std::optional<record::RecordedTest> recorded = records.For(e.index, e.utc);
+        if (records.Exists() && !recorded) {
             unpaired.push_back(std::to_string(e.index) + " (" + e.utc + ")");
         }
         if (o.json) {
@@ -120,8 +58,8 @@ int RunReportSummary(const ReportSummaryOptions& o) {
                 {"frequency_mhz", e.frequencyMHz},
                 {"polarization", e.polarization == "LHCP" ? "lhcp" : "rhcp"},
                 {"gt", DoubleJson(e.gt)}};
-            if (record) {
-                entry["record"] = std::move(*record);
+            if (recorded) {
+                entry["record"] = JsonAsWritten(recorded->line);
             }
             out += JsonText(entry);
         } else {
@@ -160,7 +98,7 @@ int RunReportSummary(const ReportSummaryOptions& o) {
                   << " entries have no matching line in the record: entry " << Printable(list)
                   << '\n';
     }
-    if (tooLong) {
+    if (const int tooLong = records.TooLong()) {
         std::cerr << "quillary-cli: the record holds " << tooLong
                   << " line(s) longer than 1 MiB: not read\n";
     }

@@ -1,0 +1,189 @@
+#include "recorded_test.h"
+
+#include "report/report_record.h"
+#include "system/system.h"
+
+#include <nlohmann/json.hpp>
+
+namespace qlr::record {
+namespace {
+
+using Json = nlohmann::json;
+
+// A line longer than this is not one the program wrote: passed over, in flat memory.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+double Number(const Json& object, const char* key, double otherwise = 0) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number() ? found->get<double>() : otherwise;
+}
+
+std::string Text(const Json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+const Json& Member(const Json& object, const char* key) {
+    static const Json none;
+    const auto found = object.find(key);
+    return found != object.end() ? *found : none;
+}
+
+std::vector<double> Numbers(const Json& array) {
+    std::vector<double> out;
+    if (array.is_array()) {
+        for (const Json& item : array) {
+            out.push_back(item.is_number() ? item.get<double>() : 0.0);
+        }
+    }
+    return out;
+}
+
+void ReadInputs(const Json& in, RecordedTest& t) {
+    t.antenna = Text(in, "antenna");
+    t.sizeM = Number(in, "size_m");
+    t.bfPrime = Number(in, "bf_prime");
+    t.bfCass = Number(in, "bf_cass");
+    t.transmitter = Text(in, "transmitter");
+    t.elevationDeg = static_cast<int>(Number(in, "elevation_deg"));
+    t.noiseDeltaDb = Number(in, "noise_delta_db");
+    t.readingsDb = Numbers(Member(in, "readings_db"));
+    const std::vector<double> sfu = Numbers(Member(in, "flux_sfu"));
+    for (std::size_t i = 0; i < sfu.size() && i < t.fluxSfu.size(); ++i) {
+        t.fluxSfu[i] = static_cast<int>(sfu[i]);
+    }
+}
+
+void ReadUncertainty(const Json& u, RecordedTest& t) {
+    t.readingGts = Numbers(Member(u, "readings"));
+    t.typeADb = Number(u, "type_a_db");
+    t.sourceFluxPercent = Number(u, "source_flux_percent");
+    t.typeBDb = Number(u, "type_b_db");
+    if (const Json& terms = Member(u, "terms"); terms.is_array()) {
+        for (const Json& term : terms) {
+            if (term.is_object()) {
+                t.terms.push_back(
+                    {Text(term, "name"), Text(term, "description"), Number(term, "u_db")});
+            }
+        }
+    }
+    t.combinedDb = Number(u, "combined_db");
+    // Records before nu_eff was written hold k = 2 alone: infinite freedom.
+    if (const Json& nu = Member(u, "nu_eff"); nu.is_number()) {
+        t.nuEff = nu.get<double>();
+    }
+    t.k = Number(u, "k", 2.0);
+    t.expandedDb = Number(u, "expanded_db");
+}
+
+} // namespace
+
+std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    const Json o = Json::parse(line.begin(), line.end(), nullptr, false);
+    if (o.is_discarded() || !o.is_object() || Text(o, "kind") != "test" ||
+        !Member(o, "entry").is_number_integer()) {
+        return std::nullopt;
+    }
+    RecordedTest t;
+    t.entry = o["entry"].get<int>();
+    t.utc = Text(o, "utc");
+    t.testUtc = Text(o, "test_utc");
+    t.line.assign(line);
+    if (const Json& site = Member(o, "site"); site.is_object()) {
+        t.site = TestSite{Text(site, "name"), Number(site, "latitude_deg"),
+                          Number(site, "longitude_deg"), Number(site, "height_m")};
+    }
+    t.instrument = Text(o, "instrument");
+    if (const Json& in = Member(o, "inputs"); in.is_object()) {
+        ReadInputs(in, t);
+    }
+    if (const Json& u = Member(o, "uncertainty"); u.is_object()) {
+        ReadUncertainty(u, t);
+    }
+    if (const Json& p = Member(o, "published"); p.is_object()) {
+        t.publishedDifferenceDb = Number(p, "difference_db");
+    }
+    if (const Json& c = Member(o, "conformity"); c.is_object()) {
+        t.conformity = RecordedTest::Decided{Text(c, "decision"), Number(c, "required_gt")};
+    }
+    if (const Json& w = Member(o, "warnings"); w.is_array()) {
+        for (const Json& warning : w) {
+            t.warnings.push_back(warning.is_string() ? warning.get<std::string>() : "");
+        }
+    }
+    if (const Json& f = Member(o, "flux_source"); f.is_object()) {
+        t.fluxSource = RecordedTest::Flux{Text(f, "product"), Text(f, "issued"), Text(f, "station"),
+                                          Text(f, "day"), Text(f, "observed_utc")};
+    }
+    return t;
+}
+
+RecordAlongReport::RecordAlongReport(const std::filesystem::path& report)
+    : file_(system::OpenFile(RecordPathFor(report), "rb")) {}
+
+RecordAlongReport::~RecordAlongReport() {
+    if (file_) {
+        std::fclose(file_);
+    }
+}
+
+bool RecordAlongReport::NextLine() {
+    while (true) {
+        line_.clear();
+        bool cut = false;
+        int c = EOF;
+        while ((c = std::getc(file_)) != EOF && c != '\n') {
+            if (line_.size() == kMaxLineBytes) {
+                cut = true; // the rest is read and dropped
+                continue;
+            }
+            line_ += static_cast<char>(c);
+        }
+        if (cut) {
+            ++tooLong_;
+            continue;
+        }
+        return c != EOF || !line_.empty();
+    }
+}
+
+int RecordAlongReport::TooLong() {
+    while (file_ && NextLine()) {
+    }
+    return tooLong_;
+}
+
+std::optional<RecordedTest> RecordAlongReport::For(int entryIndex, const std::string& utc) {
+    if (!file_) {
+        return std::nullopt;
+    }
+    while (true) {
+        if (!pending_) {
+            if (!NextLine()) {
+                return std::nullopt;
+            }
+            pending_ = ReadRecordedTest(line_);
+            if (!pending_) {
+                continue;
+            }
+        }
+        if (pending_->entry < entryIndex) { // an entry the report no longer reads
+            pending_.reset();
+            continue;
+        }
+        if (pending_->entry > entryIndex) { // this entry has no line
+            return std::nullopt;
+        }
+        std::optional<RecordedTest> found;
+        if (pending_->utc == utc) {
+            found = std::move(pending_);
+        }
+        pending_.reset();
+        return found;
+    }
+}
+
+} // namespace qlr::record

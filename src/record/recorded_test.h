@@ -1,0 +1,97 @@
+#pragma once
+
+// A test as its record line holds it (report/report_record.h writes it), read back once
+// for everything that reads it: the fields typed, a missing or renamed member showing as
+// not recorded rather than as a zero.
+
+#include "gt/evaluation.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qlr::record {
+
+struct RecordedTerm {
+    std::string name;
+    std::string description;
+    double uDb = 0;
+};
+
+struct RecordedTest {
+    int entry = 0;       // the entry's index in the report, from 1
+    std::string utc;     // as the entry's UTC line
+    std::string testUtc; // the test's own time, ISO 8601; empty in older records
+    std::string line;    // the line as written, without its end
+    std::optional<TestSite> site;
+    std::string instrument; // empty: none
+
+    // The inputs.
+    std::string antenna; // "prime", "cassegrain"
+    double sizeM = 0;
+    double bfPrime = 0;
+    double bfCass = 0;
+    std::string transmitter; // empty: not said
+    int elevationDeg = 0;
+    double noiseDeltaDb = 0;
+    std::vector<double> readingsDb;
+    std::array<int, kFluxCount> fluxSfu{};
+
+    // The judgement.
+    std::vector<double> readingGts;
+    double typeADb = 0;
+    double sourceFluxPercent = 0;
+    double typeBDb = 0;
+    std::vector<RecordedTerm> terms;
+    double combinedDb = 0;
+    std::optional<double> nuEff; // none: infinite
+    double k = 2;
+    double expandedDb = 0;
+    std::optional<double> publishedDifferenceDb;
+    struct Decided {
+        std::string decision; // "meets", "does not meet", "not decided"
+        double requiredGt = 0;
+    };
+    std::optional<Decided> conformity;
+    std::vector<std::string> warnings;
+
+    struct Flux {
+        std::string product, issued, station;
+        std::string day, observedUtc; // a radio data file's
+    };
+    std::optional<Flux> fluxSource;
+};
+
+// A test's line, or none for another kind of line or one that is not the record's.
+std::optional<RecordedTest> ReadRecordedTest(std::string_view line);
+
+// The record beside a report, read along with the report's entries in their order: each
+// entry's line is found without holding the record, in memory bounded by one line.
+class RecordAlongReport {
+public:
+    explicit RecordAlongReport(const std::filesystem::path& report);
+    ~RecordAlongReport();
+    RecordAlongReport(const RecordAlongReport&) = delete;
+    RecordAlongReport& operator=(const RecordAlongReport&) = delete;
+
+    bool Exists() const { return file_ != nullptr; }
+    // The entry's test, when the record holds it under the same index and UTC line.
+    std::optional<RecordedTest> For(int entryIndex, const std::string& utc);
+    // The lines of the whole record passed over for their length (more than 1 MiB: not the
+    // record's); once the entries are read, the rest of the record is read to know.
+    int TooLong();
+
+private:
+    bool NextLine();
+
+    std::FILE* file_ = nullptr;
+    std::string line_;
+    std::optional<RecordedTest> pending_;
+    int tooLong_ = 0;
+};
+
+} // namespace qlr::record

@@ -1,0 +1,156 @@
+// The record read back typed: every field the writer puts in comes back under the reader's
+// name (a member renamed on one side fails here, not as a "-" in a PDF), and entries find
+// their lines along the report.
+
+#include "record/recorded_test.h"
+#include "report/report_record.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using namespace qlr;
+
+EvaluationInput TestAt(std::int32_t source, std::vector<float> deltas) {
+    EvaluationInput input;
+    input.setup.m_source = source;
+    input.setup.m_noiseDelta = deltas.front();
+    input.setup.m_frequency = 2250;
+    input.setup.m_antennaId = "GS-13M";
+    input.setup.m_polarizationSet = 1;
+    input.setup.m_transmitterSet = 1;
+    input.setup.m_transmitter = 0; // on
+    input.noiseDeltasDb = std::move(deltas);
+    input.year = 2026;
+    return input;
+}
+
+TEST(RecordedTest, WhatTheWriterPutsInComesBack) {
+    EvaluationInput moonInput = TestAt(kSourceMoon, {1.1f, 1.3f, 1.2f});
+    moonInput.setup.m_antennaType = 1; // Cassegrain
+    moonInput.site = TestSite{"Hill <3>", 48.1, 11.6, 520};
+    moonInput.instrument = "Sim,Analyser,1,1";
+    moonInput.requiredGt = 20.0;
+    moonInput.testTimeUtc = 1797523200; // 2026-12-17T16:00:00Z
+    const Evaluation moon = Evaluate(moonInput);
+    ASSERT_EQ(moon.error, EvaluationError::kNone);
+
+    EvaluationInput sunInput = TestAt(kSourceSolar, {10.0f});
+    sunInput.fluxSfu = {40, 70, 0, 120, 180, 500};
+    sunInput.setup.m_fluxText = {"40", "70", "", "120", "180", "500"};
+    sunInput.fluxSource =
+        FluxSource{"solar-radio-data", "2026 Dec 16 0245 UTC", std::nullopt, 20801, kStationSanVito,
+                   1797253200};
+    const Evaluation sun = Evaluate(sunInput);
+    ASSERT_EQ(sun.error, EvaluationError::kNone);
+
+    for (const Evaluation* e : {&moon, &sun}) {
+        const std::string line = TestRecordLine(*e, "UTC:Wed Dec 16 14:00:00 2026", 7, 0);
+        const std::optional<record::RecordedTest> t = record::ReadRecordedTest(line);
+        ASSERT_TRUE(t) << line;
+        EXPECT_EQ(t->entry, 7);
+        EXPECT_EQ(t->utc, "UTC:Wed Dec 16 14:00:00 2026");
+        EXPECT_EQ(t->line + "\n", line);
+        const TestSetup& s = e->input.setup;
+        EXPECT_EQ(t->antenna, s.m_antennaType ? "cassegrain" : "prime");
+        EXPECT_FLOAT_EQ(t->sizeM, s.m_antennaSize);
+        EXPECT_FLOAT_EQ(t->bfPrime, s.m_beamFactorPrime);
+        EXPECT_FLOAT_EQ(t->bfCass, s.m_beamFactorCass);
+        EXPECT_EQ(t->transmitter, "on");
+        EXPECT_EQ(t->elevationDeg, s.m_elevation);
+        EXPECT_FLOAT_EQ(t->noiseDeltaDb, s.m_noiseDelta);
+        EXPECT_EQ(t->readingsDb.size(), e->input.noiseDeltasDb.size());
+        for (std::size_t i = 0; i < kFluxCount; ++i) {
+            EXPECT_EQ(t->fluxSfu[i], e->input.fluxSfu[i]);
+        }
+        const UncertaintyBudget& b = e->judged.budget;
+        EXPECT_EQ(t->readingGts.size(), b.readings.size());
+        EXPECT_DOUBLE_EQ(t->typeADb, b.typeADb);
+        EXPECT_DOUBLE_EQ(t->sourceFluxPercent, b.sourceFluxPercent);
+        EXPECT_DOUBLE_EQ(t->typeBDb, b.typeBDb);
+        ASSERT_EQ(t->terms.size(), b.otherTerms.size());
+        for (std::size_t i = 0; i < b.otherTerms.size(); ++i) {
+            EXPECT_EQ(t->terms[i].description, b.otherTerms[i].description);
+            EXPECT_DOUBLE_EQ(t->terms[i].uDb, b.otherTerms[i].uDb);
+        }
+        EXPECT_DOUBLE_EQ(t->combinedDb, b.combinedDb);
+        EXPECT_EQ(t->nuEff.has_value(), std::isfinite(b.nuEff));
+        EXPECT_DOUBLE_EQ(t->k, b.k);
+        EXPECT_DOUBLE_EQ(t->expandedDb, b.expandedDb);
+        EXPECT_EQ(t->warnings, e->judged.warnings);
+        EXPECT_EQ(t->publishedDifferenceDb.has_value(), e->judged.published.has_value());
+        if (e->judged.published) {
+            EXPECT_DOUBLE_EQ(*t->publishedDifferenceDb, e->judged.published->differenceDb);
+        }
+    }
+
+    const record::RecordedTest m = *record::ReadRecordedTest(TestRecordLine(moon, "u", 1, 0));
+    ASSERT_TRUE(m.site);
+    EXPECT_EQ(m.site->name, "Hill <3>");
+    EXPECT_DOUBLE_EQ(m.site->heightM, 520);
+    EXPECT_EQ(m.instrument, "Sim,Analyser,1,1");
+    EXPECT_EQ(m.testUtc, "2026-12-17T16:00:00Z");
+    ASSERT_TRUE(m.conformity);
+    EXPECT_EQ(m.conformity->decision, DecisionWords(moon.conformity->decision));
+    EXPECT_DOUBLE_EQ(m.conformity->requiredGt, 20.0);
+    ASSERT_TRUE(m.nuEff) << "three readings: finite freedom";
+    EXPECT_FALSE(m.fluxSource);
+
+    const record::RecordedTest s = *record::ReadRecordedTest(TestRecordLine(sun, "u", 1, 0));
+    ASSERT_TRUE(s.fluxSource);
+    EXPECT_EQ(s.fluxSource->product, "solar-radio-data");
+    EXPECT_EQ(s.fluxSource->issued, "2026 Dec 16 0245 UTC");
+    EXPECT_EQ(s.fluxSource->station, "san-vito");
+    EXPECT_EQ(s.fluxSource->day, "2026-12-14");
+    EXPECT_EQ(s.fluxSource->observedUtc, "2026-12-14T13:00Z");
+    EXPECT_FALSE(s.site);
+    EXPECT_EQ(s.instrument, "");
+    EXPECT_FALSE(s.conformity);
+}
+
+TEST(RecordedTest, OtherLinesAreNotTests) {
+    for (const std::string& line :
+         {CloseOutRecordLine("UTC:x"), std::string("not json"), std::string("[1,2]"),
+          std::string(R"({"kind":"test","entry":"one"})"), std::string()}) {
+        EXPECT_FALSE(record::ReadRecordedTest(line)) << line;
+    }
+    // A record from before the coverage factor was written: k = 2, infinite freedom.
+    const auto old = record::ReadRecordedTest(
+        R"({"kind":"test","utc":"u","entry":3,"uncertainty":{"expanded_db":0.38}})");
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->k, 2);
+    EXPECT_FALSE(old->nuEff);
+    EXPECT_DOUBLE_EQ(old->expandedDb, 0.38);
+}
+
+TEST(RecordedTest, EachEntryFindsItsLineAlongTheReport) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_along_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path report = dir / "r.qrp";
+    const Evaluation moon = Evaluate(TestAt(kSourceMoon, {1.2f}));
+    {
+        std::ofstream out(RecordPathFor(report), std::ios::binary);
+        out << TestRecordLine(moon, "u1", 1, 0) << TestRecordLine(moon, "other", 2, 0)
+            << std::string((1 << 20) + 5, 'x') << '\n'
+            << TestRecordLine(moon, "u4", 4, 0) << CloseOutRecordLine("u5")
+            << std::string((1 << 20) + 5, 'y') << '\n';
+    }
+    record::RecordAlongReport along(report);
+    ASSERT_TRUE(along.Exists());
+    EXPECT_EQ(along.For(1, "u1")->entry, 1);
+    EXPECT_FALSE(along.For(2, "u2")) << "the line of another test under that index";
+    EXPECT_FALSE(along.For(3, "u3")) << "no line";
+    EXPECT_EQ(along.For(4, "u4")->utc, "u4");
+    EXPECT_FALSE(along.For(5, "u5"));
+    EXPECT_EQ(along.TooLong(), 2);
+    EXPECT_FALSE(record::RecordAlongReport(dir / "none.qrp").Exists());
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
