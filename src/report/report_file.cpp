@@ -132,9 +132,11 @@ struct ReportAppender::Files {
     Descriptor record;
     long long reportStart = 0; // the sizes before the group: what a failed sync goes back to
     long long recordStart = 0;
-    long long reportSize = 0;
+    long long reportSize = 0; // with the group's bytes not yet written
     long long recordSize = 0;
-    int entries = 0; // in the report so far
+    int entries = 0;         // in the report so far
+    std::string reportBytes; // the group's, written at the commit
+    std::string recordBytes;
 };
 
 ReportAppender::ReportAppender(std::filesystem::path path) : path_(std::move(path)) {}
@@ -171,16 +173,15 @@ FileWrite ReportAppender::Append(const std::string& header, const std::string& e
         files_ = std::move(files);
     }
     Files& f = *files_;
-    const std::string bytes = f.reportSize == 0 ? header + entry : entry;
-    const std::string line = record(f.entries + 1);
-    if (!f.report.WriteAll(bytes) || !f.record.WriteAll(line)) {
-        const int error = errno;
-        f.report.TruncateTo(f.reportSize);
-        f.record.TruncateTo(f.recordSize);
-        return Failed(error);
+    const std::size_t reportBefore = f.reportBytes.size();
+    if (f.reportSize == 0) {
+        f.reportBytes += header;
     }
-    f.reportSize += static_cast<long long>(bytes.size());
-    f.recordSize += static_cast<long long>(line.size());
+    f.reportBytes += entry;
+    const std::size_t recordBefore = f.recordBytes.size();
+    f.recordBytes += record(f.entries + 1);
+    f.reportSize += static_cast<long long>(f.reportBytes.size() - reportBefore);
+    f.recordSize += static_cast<long long>(f.recordBytes.size() - recordBefore);
     f.entries += 1;
     ++pending_;
     return {};
@@ -192,7 +193,8 @@ FileWrite ReportAppender::Commit() {
     }
     Files& f = *files_;
     FileWrite result;
-    if (!f.report.Sync() || !f.record.Sync()) {
+    if (!f.report.WriteAll(f.reportBytes) || !f.record.WriteAll(f.recordBytes) ||
+        !f.report.Sync() || !f.record.Sync()) {
         const int error = errno;
         f.report.TruncateTo(f.reportStart);
         f.record.TruncateTo(f.recordStart);

@@ -33,9 +33,9 @@ FileWrite CreateReportFile(const std::filesystem::path& path, const std::string&
                            const std::string& bytes, const RecordLine* record = nullptr);
 
 // A campaign's writer: entries appended one after another under one hold of the lock, made
-// durable together (group commit). An entry that cannot be written whole is cut back from
-// both files and the ones before it stay; nothing is durable before Commit, which syncs
-// both files and lets other writers in.
+// durable together (group commit). The group's bytes are held until Commit, which writes
+// them (two writes, not two an entry), syncs both files and lets other writers in; a group
+// that cannot be written or synced whole is cut back from both files, none of it stays.
 class ReportAppender {
 public:
     explicit ReportAppender(std::filesystem::path path);
@@ -43,10 +43,10 @@ public:
     ReportAppender(const ReportAppender&) = delete;
     ReportAppender& operator=(const ReportAppender&) = delete;
 
-    // Appends the entry (after header when the report is new) and its record line.
+    // Adds the entry (after header when the report is new) and its record line to the group.
     FileWrite Append(const std::string& header, const std::string& entry, const RecordLine& record);
-    // Makes the entries appended so far durable and releases the lock; a failed sync cuts
-    // both files back to before them.
+    // Writes the entries appended so far and makes them durable, then releases the lock; a
+    // failed write or sync cuts both files back to before them.
     FileWrite Commit();
     int Pending() const { return pending_; }
 
