@@ -16,7 +16,12 @@
 #include "version.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace qlr::cli {
 namespace {
@@ -212,14 +217,35 @@ int RunCommandLine(int argc, char** argv) {
     MeasureOptions measure;
     SkyOptions sky;
     AutoOptions autoRun;
-    AddGtCommand(app, gt);
-    AddCloseOutCommand(app, closeOutFile);
-    AddFluxCommand(app, flux);
-    AddBatchCommand(app, batch);
-    AddReportSummaryCommand(app, summary);
-    AddMeasureCommand(app, measure);
-    AddSkyCommand(app, sky);
-    AddAutoCommand(app, autoRun);
+    // Each command: its name, what builds its options, what runs it.
+    struct Command {
+        std::string_view name;
+        std::function<void()> add;
+        std::function<int()> run;
+    };
+    const Command commands[] = {
+        {"gt", [&] { AddGtCommand(app, gt); }, [&] { return RunGt(gt); }},
+        {"close-out", [&] { AddCloseOutCommand(app, closeOutFile); },
+         [&] { return RunCloseOut(closeOutFile); }},
+        {"flux", [&] { AddFluxCommand(app, flux); }, [&] { return RunFlux(flux); }},
+        {"batch", [&] { AddBatchCommand(app, batch); }, [&] { return RunBatch(batch); }},
+        {"report-summary", [&] { AddReportSummaryCommand(app, summary); },
+         [&] { return RunReportSummary(summary); }},
+        {"measure", [&] { AddMeasureCommand(app, measure); }, [&] { return RunMeasure(measure); }},
+        {"sky", [&] { AddSkyCommand(app, sky); }, [&] { return RunSky(sky); }},
+        {"auto", [&] { AddAutoCommand(app, autoRun); }, [&] { return RunAuto(autoRun); }},
+    };
+    // Building every command's options is most of a short call's start-up (a `sky` or `gt`
+    // in a script's loop): the command named first is built alone; anything else (help,
+    // --version, a mistyped name) sees them all.
+    const std::string_view first = argc > 1 ? argv[1] : "";
+    const auto named = std::find_if(std::begin(commands), std::end(commands),
+                                    [&](const Command& c) { return c.name == first; });
+    for (const Command& command : commands) {
+        if (named == std::end(commands) || &command == named) {
+            command.add();
+        }
+    }
 
     try {
         app.parse(argc, argv);
@@ -235,28 +261,14 @@ int RunCommandLine(int argc, char** argv) {
     }
 
     try {
-        if (app.got_subcommand("gt")) {
-            return RunGt(gt);
+        // require_subcommand(1): exactly one ran.
+        const std::string ran = app.get_subcommands().front()->get_name();
+        for (const Command& command : commands) {
+            if (command.name == ran) {
+                return command.run();
+            }
         }
-        if (app.got_subcommand("close-out")) {
-            return RunCloseOut(closeOutFile);
-        }
-        if (app.got_subcommand("batch")) {
-            return RunBatch(batch);
-        }
-        if (app.got_subcommand("report-summary")) {
-            return RunReportSummary(summary);
-        }
-        if (app.got_subcommand("sky")) {
-            return RunSky(sky);
-        }
-        if (app.got_subcommand("auto")) {
-            return RunAuto(autoRun);
-        }
-        if (app.got_subcommand("measure")) {
-            return RunMeasure(measure);
-        }
-        return RunFlux(flux);
+        return kExitBadInput;
     } catch (const UsageError& e) {
         std::cerr << "quillary-cli: " << Printable(e.text) << '\n';
         return kExitBadInput;
