@@ -68,22 +68,25 @@ void EarthBetweenNodes(double tt1, double tt2, Vec3& earth, Vec3& velocity) {
         Vec3 earth{};
         Vec3 velocity{};
     };
-    thread_local Node from;
-    thread_local Node to;
-    const double days = (tt1 - 2451545.0) + tt2; // from J2000, kept small for precision
-    const double index = std::floor(days * kNodesPerDay);
-    const auto at = [](double i, Node& node) {
+    // A few nodes kept: a transit's search visits the same ones again and again.
+    thread_local std::array<Node, 16> nodes;
+    thread_local std::size_t oldest = 0;
+    const auto nodeAt = [](double i) -> const Node& {
+        for (const Node& node : nodes) {
+            if (node.index == i) {
+                return node;
+            }
+        }
+        Node& node = nodes[oldest];
+        oldest = (oldest + 1) % nodes.size();
         node.index = i;
         erfa::Earth(2451545.0, i / kNodesPerDay, node.earth, node.velocity);
+        return node;
     };
-    if (!(from.index == index)) {
-        if (to.index == index) {
-            from = to;
-        } else {
-            at(index, from);
-        }
-        at(index + 1, to);
-    }
+    const double days = (tt1 - 2451545.0) + tt2; // from J2000, kept small for precision
+    const double index = std::floor(days * kNodesPerDay);
+    const Node& from = nodeAt(index);
+    const Node& to = nodeAt(index + 1);
     const double w = days * kNodesPerDay - index;
     earth = Between(from.earth, to.earth, w);
     velocity = Between(from.velocity, to.velocity, w);
@@ -205,31 +208,43 @@ Slow SlowAt(const Moment& m, bool exact) {
 
 // The slow parts at the start and end of each whole UTC minute, linear between: a
 // campaign's rows compute the ephemerides once a minute, not once a row. Over a minute
-// the Moon's geocentric path bends by about a metre: far below 1e-6 degree.
+// the Moon's geocentric path bends by about a metre: far below 1e-6 degree. The minutes'
+// nodes are kept a few at a time: a transit's search goes back and forth between the same
+// minutes.
 std::optional<Slow> SlowInterpolated(double utcSeconds) {
-    struct Minute {
+    struct Node {
         double start = std::numeric_limits<double>::quiet_NaN();
-        Slow at;
-        Slow next;
+        Slow slow;
     };
-    thread_local Minute minute;
-    const double start = std::floor(utcSeconds / 60.0) * 60.0;
-    if (!(minute.start == start)) {
-        const std::optional<Moment> a = MomentOf(start);
-        const std::optional<Moment> b = MomentOf(start + 60.0);
-        if (!a || !b) {
-            return std::nullopt;
+    thread_local std::array<Node, 16> nodes;
+    thread_local std::size_t oldest = 0;
+    const auto nodeAt = [](double start) -> const Slow* {
+        for (const Node& node : nodes) {
+            if (node.start == start) {
+                return &node.slow;
+            }
         }
-        minute.at = minute.start == start - 60.0 ? minute.next : SlowAt(*a, false);
-        minute.next = SlowAt(*b, false);
-        minute.start = start;
+        const std::optional<Moment> m = MomentOf(start);
+        if (!m) {
+            return nullptr;
+        }
+        Node& node = nodes[oldest];
+        oldest = (oldest + 1) % nodes.size();
+        node.start = start;
+        node.slow = SlowAt(*m, false);
+        return &node.slow;
+    };
+    const double start = std::floor(utcSeconds / 60.0) * 60.0;
+    const Slow* at = nodeAt(start);
+    const Slow* next = at ? nodeAt(start + 60.0) : nullptr;
+    if (!at || !next) {
+        return std::nullopt;
     }
     const double w = (utcSeconds - start) / 60.0;
     Slow s;
-    s.g = {Between(minute.at.g.sun, minute.next.g.sun, w),
-           Between(minute.at.g.moon, minute.next.g.moon, w), minute.at.g.cassA};
+    s.g = {Between(at->g.sun, next->g.sun, w), Between(at->g.moon, next->g.moon, w), at->g.cassA};
     for (std::size_t i = 0; i < 3; ++i) {
-        s.c2i[i] = Between(minute.at.c2i[i], minute.next.c2i[i], w);
+        s.c2i[i] = Between(at->c2i[i], next->c2i[i], w);
     }
     return s;
 }
