@@ -134,9 +134,7 @@ struct ReportAppender::Files {
     long long recordStart = 0;
     long long reportSize = 0; // with the group's bytes not yet written
     long long recordSize = 0;
-    int entries = 0;         // in the report so far
-    std::string reportBytes; // the group's, written at the commit
-    std::string recordBytes;
+    int entries = 0; // in the report so far
 };
 
 ReportAppender::ReportAppender(std::filesystem::path path) : path_(std::move(path)) {}
@@ -173,15 +171,15 @@ FileWrite ReportAppender::Append(const std::string& header, const std::string& e
         files_ = std::move(files);
     }
     Files& f = *files_;
-    const std::size_t reportBefore = f.reportBytes.size();
+    const std::size_t reportBefore = reportBytes_.size();
     if (f.reportSize == 0) {
-        f.reportBytes += header;
+        reportBytes_ += header;
     }
-    f.reportBytes += entry;
-    const std::size_t recordBefore = f.recordBytes.size();
-    f.recordBytes += record(f.entries + 1);
-    f.reportSize += static_cast<long long>(f.reportBytes.size() - reportBefore);
-    f.recordSize += static_cast<long long>(f.recordBytes.size() - recordBefore);
+    reportBytes_ += entry;
+    const std::size_t recordBefore = recordBytes_.size();
+    recordBytes_ += record(f.entries + 1);
+    f.reportSize += static_cast<long long>(reportBytes_.size() - reportBefore);
+    f.recordSize += static_cast<long long>(recordBytes_.size() - recordBefore);
     f.entries += 1;
     ++pending_;
     return {};
@@ -193,8 +191,10 @@ FileWrite ReportAppender::Commit() {
     }
     Files& f = *files_;
     FileWrite result;
-    if (!f.report.WriteAll(f.reportBytes) || !f.record.WriteAll(f.recordBytes) ||
-        !f.report.Sync() || !f.record.Sync()) {
+    const bool written = f.report.WriteAll(reportBytes_) && f.record.WriteAll(recordBytes_);
+    reportBytes_.clear(); // the memory stays for the next group
+    recordBytes_.clear();
+    if (!written || !f.report.Sync() || !f.record.Sync()) {
         const int error = errno;
         f.report.TruncateTo(f.reportStart);
         f.record.TruncateTo(f.recordStart);

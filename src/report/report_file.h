@@ -55,6 +55,8 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<Files> files_;
     int pending_ = 0;
+    std::string reportBytes_; // the group's, written at the commit
+    std::string recordBytes_;
 };
 
 // The number of test entries ("Start of Test" lines) in a report file.
