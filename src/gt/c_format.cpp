@@ -186,6 +186,40 @@ void AppendFixed(std::string& out, double value, int precision) {
     out.append(buffer, result.ptr);
 }
 
+void AppendFixed(std::string& out, double value, int precision, int width) {
+    const std::size_t start = out.size();
+    AppendFixed(out, value, precision);
+    const std::size_t written = out.size() - start;
+    if (written < static_cast<std::size_t>(width)) {
+        out.insert(start, static_cast<std::size_t>(width) - written, ' ');
+    }
+}
+
+void AppendInt(std::string& out, long long value, int width) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const auto written = static_cast<std::size_t>(end - digits);
+    if (written < static_cast<std::size_t>(width)) {
+        out.append(static_cast<std::size_t>(width) - written, ' ');
+    }
+    out.append(digits, written);
+}
+
+void AppendZeroPadded(std::string& out, long long value, int width) {
+    char digits[24];
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                                   : static_cast<unsigned long long>(value);
+    char* end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
+    const auto used = static_cast<int>(end - digits) + (value < 0 ? 1 : 0);
+    if (value < 0) {
+        out += '-';
+    }
+    if (used < width) {
+        out.append(static_cast<std::size_t>(width - used), '0');
+    }
+    out.append(digits, end);
+}
+
 int ScanC(const char* text, const char* format, ...) {
     CLocaleScope scope;
     va_list args;

@@ -28,6 +28,12 @@ void AppendGeneral(std::string& out, double value, int precision);
 // Appends the text printf's "%.<precision>f" writes for value, without printf (and without
 // the locale switch): same bytes, inf and nan included.
 void AppendFixed(std::string& out, double value, int precision);
+// The same padded on the left to width, as "%<width>.<precision>f" writes it.
+void AppendFixed(std::string& out, double value, int precision, int width);
+// "%<width>d"
+void AppendInt(std::string& out, long long value, int width = 0);
+// "%0<width>d"
+void AppendZeroPadded(std::string& out, long long value, int width);
 
 // sscanf with the C locale's conventions; returns what sscanf returns.
 int ScanC(const char* text, const char* format, ...) QLR_SCANF_FORMAT(2, 3);

@@ -1,7 +1,8 @@
 #include "civil_time.h"
 
+#include "c_format.h"
+
 #include <charconv>
-#include <cstdio>
 
 namespace qlr {
 namespace {
@@ -19,9 +20,13 @@ std::optional<std::int64_t> Digits(std::string_view text) {
 
 std::string DayText(std::int64_t dayNumber) {
     const CivilDate d = CivilFromDays(dayNumber);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04lld-%02u-%02u", static_cast<long long>(d.year), d.month,
-                  d.day);
+    std::string text;
+    text.reserve(20);
+    AppendZeroPadded(text, static_cast<long long>(d.year), 4);
+    text += '-';
+    AppendZeroPadded(text, d.month, 2);
+    text += '-';
+    AppendZeroPadded(text, d.day, 2);
     return text;
 }
 
@@ -42,19 +47,27 @@ std::optional<std::int64_t> ParseDayText(std::string_view text) {
 std::string UtcMinuteText(std::int64_t utcSeconds) {
     const std::int64_t days = (utcSeconds >= 0 ? utcSeconds : utcSeconds - 86399) / 86400;
     const std::int64_t minutes = (utcSeconds - days * 86400) / 60;
-    char text[16];
-    std::snprintf(text, sizeof text, "T%02d:%02dZ", static_cast<int>(minutes / 60),
-                  static_cast<int>(minutes % 60));
-    return DayText(days) + text;
+    std::string text = DayText(days);
+    text += 'T';
+    AppendZeroPadded(text, minutes / 60, 2);
+    text += ':';
+    AppendZeroPadded(text, minutes % 60, 2);
+    text += 'Z';
+    return text;
 }
 
 std::string UtcSecondText(std::int64_t utcSeconds) {
     const std::int64_t days = (utcSeconds >= 0 ? utcSeconds : utcSeconds - 86399) / 86400;
     const std::int64_t rest = utcSeconds - days * 86400;
-    char text[16];
-    std::snprintf(text, sizeof text, "T%02d:%02d:%02dZ", static_cast<int>(rest / 3600),
-                  static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60));
-    return DayText(days) + text;
+    std::string text = DayText(days);
+    text += 'T';
+    AppendZeroPadded(text, rest / 3600, 2);
+    text += ':';
+    AppendZeroPadded(text, rest / 60 % 60, 2);
+    text += ':';
+    AppendZeroPadded(text, rest % 60, 2);
+    text += 'Z';
+    return text;
 }
 
 } // namespace qlr

@@ -3,7 +3,7 @@
 #include "gt/c_format.h"
 #include "gt/utf8_text.h"
 
-#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -41,8 +41,10 @@ void JsonTextSink::End() {
 
 void JsonTextSink::Key(std::string_view key) {
     BeforeValue();
-    Quoted(key);
-    out_ += ':';
+    // The writer's own names (letters, digits, "_"): nothing to escape.
+    out_ += '"';
+    out_.append(key);
+    out_ += "\":";
     afterKey_ = true;
 }
 
@@ -89,10 +91,18 @@ void JsonTextSink::Quoted(std::string_view text) {
     out_ += '"';
     // Most texts are plain printable ASCII (names, numbers, stamps): taken as they are; a
     // campaign writes a few dozen of them a row.
-    if (std::all_of(text.begin(), text.end(), [](char c) {
-            const auto u = static_cast<unsigned char>(c);
-            return u >= 0x20 && u < 0x7f && c != '"' && c != '\\';
-        })) {
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7f; ++c) {
+            plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+        }
+        return plain;
+    }();
+    std::size_t i = 0;
+    while (i < text.size() && kPlain[static_cast<unsigned char>(text[i])]) {
+        ++i;
+    }
+    if (i == text.size()) {
         out_.append(text);
         out_ += '"';
         return;

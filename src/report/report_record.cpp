@@ -122,8 +122,10 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
     WriteInputs(j["inputs"], e);
     j["gt"].Float(e.gt);
     j["gt_display"].String(ShowDecimal(e.gt));
-    j["gt_as_written"].String(
-        FormatC("%6.4f", static_cast<double>(ReadDecimal(ShowDecimal(e.gt)).value_or(e.gt))));
+    std::string asWritten; // as the entry's "%6.4f"
+    AppendFixed(asWritten, static_cast<double>(ReadDecimal(ShowDecimal(e.gt)).value_or(e.gt)), 4,
+                6);
+    j["gt_as_written"].String(asWritten);
     j["low_elevation"].Bool(e.lowElevation);
     j.Key("published");
     if (e.judged.published) {

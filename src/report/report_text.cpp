@@ -82,14 +82,25 @@ std::string TestEntry(const TestSetup& setup, const ComputationState& state,
     line(std::string("Measurement source = ") + SourceWord(setup.m_source));
     line(kAntennaIdLabel + setup.m_antennaId);
     line(std::string("Antenna Type = ") + AntennaWord(setup.m_antennaType));
-    line(FormatC("Beam Correction Factor = %2.1f", static_cast<double>(state.m_beamFactor)));
-    line(FormatC("RF frequency of test = %4d MHz", setup.m_frequency));
-    line(FormatC("Antenna elevation of test = %3d degrees", setup.m_elevation));
-    line(FormatC("Antenna size = %2.1f meters", static_cast<double>(setup.m_antennaSize)));
+    // printf's formats, written without printf: a campaign writes an entry a row.
+    e += "Beam Correction Factor = ";
+    AppendFixed(e, static_cast<double>(state.m_beamFactor), 1, 2);
+    line("");
+    e += "RF frequency of test = ";
+    AppendInt(e, setup.m_frequency, 4);
+    line(" MHz");
+    e += "Antenna elevation of test = ";
+    AppendInt(e, setup.m_elevation, 3);
+    line(" degrees");
+    e += "Antenna size = ";
+    AppendFixed(e, static_cast<double>(setup.m_antennaSize), 1, 2);
+    line(" meters");
     line(std::string("Receive polarity of test = ") +
          (setup.m_polarization == kPolarizationLhcp ? "LHCP" : "RHCP"));
     line(std::string("Transmitter state during test = ") + TransmitterWord(setup.m_transmitter));
-    line(FormatC("Cold sky delta = %4.2f dB", static_cast<double>(setup.m_noiseDelta)));
+    e += "Cold sky delta = ";
+    AppendFixed(e, static_cast<double>(setup.m_noiseDelta), 2, 4);
+    line(" dB");
     if (setup.m_source == kSourceSolar) {
         line("Solar Flux Measurement station: " + std::string(StationName(setup.m_station)));
         line("Flux file time = " + fluxFileTime);
@@ -106,7 +117,9 @@ std::string TestEntry(const TestSetup& setup, const ComputationState& state,
             }
         }
     }
-    line(FormatC("G/T Calculation =  %6.4f dB/K", static_cast<double>(state.m_gt)));
+    e += "G/T Calculation =  ";
+    AppendFixed(e, static_cast<double>(state.m_gt), 4, 6);
+    line(" dB/K");
     line("");
     line("End of Test ****************************************************************");
     line("");

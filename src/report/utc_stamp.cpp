@@ -32,10 +32,22 @@ std::string FormatUtcStamp(std::int64_t utcSeconds) {
     const int hour = static_cast<int>(secondsOfDay / 3600);
     const int minute = static_cast<int>(secondsOfDay / 60 % 60);
     const int second = static_cast<int>(secondsOfDay % 60);
-    return FormatC("UTC:%s %s %02u %02d:%02d:%02d %04d", kWeekdays[wd.c_encoding()],
-                   kMonths[static_cast<unsigned>(ymd.month()) - 1],
-                   static_cast<unsigned>(ymd.day()), hour, minute, second,
-                   static_cast<int>(ymd.year()));
+    // "UTC:%s %s %02u %02d:%02d:%02d %04d", without printf: a campaign writes one a row.
+    std::string text = "UTC:";
+    text += kWeekdays[wd.c_encoding()];
+    text += ' ';
+    text += kMonths[static_cast<unsigned>(ymd.month()) - 1];
+    text += ' ';
+    AppendZeroPadded(text, static_cast<unsigned>(ymd.day()), 2);
+    text += ' ';
+    AppendZeroPadded(text, hour, 2);
+    text += ':';
+    AppendZeroPadded(text, minute, 2);
+    text += ':';
+    AppendZeroPadded(text, second, 2);
+    text += ' ';
+    AppendZeroPadded(text, static_cast<int>(ymd.year()), 4);
+    return text;
 }
 
 std::optional<std::int64_t> ParseUtcStamp(std::string_view stamp) {

@@ -330,6 +330,14 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         const double unit = static_cast<double>(bits) / 4294967296.0;
         values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 5));
     }
+    // And doubles of every bit pattern, as a record's "%.17g" writes them.
+    std::uint64_t wide = 987654321;
+    for (int i = 0; i < 20000; ++i) {
+        wide = wide * 6364136223846793005u + 1442695040888963407u;
+        double d = 0;
+        std::memcpy(&d, &wide, sizeof d);
+        values.push_back(d);
+    }
     // Whole numbers of as many digits as shown, and one more.
     for (const double whole : {9.0, 59.0, -70.0, 100.0, 999999.0, 1000000.0, -999999999.0,
                                1000000000.0, 123456789012.0}) {
@@ -343,16 +351,26 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         values.push_back(std::nextafter(edge, 1e300));
     }
     for (const double v : values) {
-        for (const int precision : {6, 9}) {
+        for (const int precision : {6, 9, 17}) {
             std::string fast;
             AppendGeneral(fast, v, precision);
-            const std::string slow = precision == 6 ? FormatC("%.6g", v) : FormatC("%.9g", v);
-            ASSERT_EQ(fast, slow) << precision << " " << slow;
+            ASSERT_EQ(fast, FormatC("%.*g", precision, v)) << precision;
         }
         for (const int precision : {0, 1, 2, 6}) {
             std::string fixed;
             AppendFixed(fixed, v, precision);
             ASSERT_EQ(fixed, FormatC("%.*f", precision, v)) << precision;
+        }
+        // Widths as a report entry writes them ("%2.1f", "%4.2f", "%6.4f").
+        for (const auto& [width, precision] : {std::pair{2, 1}, {4, 2}, {6, 4}, {12, 2}}) {
+            std::string padded = "x";
+            AppendFixed(padded, v, precision, width);
+            ASSERT_EQ(padded, "x" + FormatC("%*.*f", width, precision, v)) << width;
+        }
+        if (std::fabs(v) < 1e15) {
+            std::string whole;
+            AppendInt(whole, static_cast<long long>(v), 4);
+            ASSERT_EQ(whole, FormatC("%4lld", static_cast<long long>(v)));
         }
     }
     // Halves at the rounding edge, as differences in dB come out.

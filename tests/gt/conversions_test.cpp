@@ -1,4 +1,5 @@
 #include "gt/c_format.h"
+#include "gt/civil_time.h"
 #include "gt/conversions.h"
 
 #include <clocale>
@@ -141,6 +142,24 @@ TEST(Locale, GermanLocaleChangesNothing) {
 TEST(FormatC, LongOutputIsNotCut) {
     const std::string long_text(500, 'x');
     EXPECT_EQ(FormatC("<%s>", long_text.c_str()), "<" + long_text + ">");
+}
+
+// Dates and times as printf's "%04lld-%02u-%02uT%02d:%02d:%02dZ" writes them, from the
+// first years to far ahead, either side of 1970.
+TEST(CivilTime, TextsAsPrintfWritesThem) {
+    for (std::int64_t t = -62135596800; t < 253402300800; t += 86400 * 97 + 3671) {
+        const std::int64_t days = (t >= 0 ? t : t - 86399) / 86400;
+        const std::int64_t rest = t - days * 86400;
+        const CivilDate d = CivilFromDays(days);
+        const std::string day =
+            FormatC("%04lld-%02u-%02u", static_cast<long long>(d.year), d.month, d.day);
+        ASSERT_EQ(DayText(days), day);
+        ASSERT_EQ(UtcSecondText(t),
+                  day + FormatC("T%02d:%02d:%02dZ", static_cast<int>(rest / 3600),
+                                static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)));
+        ASSERT_EQ(UtcMinuteText(t), day + FormatC("T%02d:%02dZ", static_cast<int>(rest / 3600),
+                                                  static_cast<int>(rest / 60 % 60)));
+    }
 }
 
 } // namespace
