@@ -35,7 +35,7 @@ public:
 };
 
 // JSON text appended to a string: strings as valid UTF-8 with every control character
-// escaped, numbers in the C locale (doubles "%.17g").
+// escaped, numbers in the C locale (doubles as the shortest text that reads back to them).
 class JsonTextSink final : public JsonSink {
 public:
     explicit JsonTextSink(std::string& out) : out_(out) {}
