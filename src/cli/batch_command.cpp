@@ -188,14 +188,20 @@ int RunBatch(const BatchOptions& o) {
         reportHeader = ReportHeader(system::Utf8Name(path.filename()));
     }
     std::chrono::steady_clock::time_point groupStart;
+    std::vector<std::size_t> entryRows; // where each row of the group with an entry starts
     const auto commit = [&] {
         if (appender && appender->Pending()) {
             const FileWrite written = appender->Commit();
             if (!written.ok) {
-                pending.clear(); // the group's entries were cut back: not one of its rows
+                // The rows up to the first entry that did not stand (a full disk): no row
+                // without its entry.
+                const auto kept = static_cast<std::size_t>(written.kept);
+                pending.resize(kept < entryRows.size() ? entryRows[kept] : pending.size());
+                flush();
                 throw FileError("cannot write " + o.report + ": " + written.reason);
             }
         }
+        entryRows.clear();
         flush();
     };
     constexpr int kGroupEntries = 256;
@@ -255,6 +261,7 @@ int RunBatch(const BatchOptions& o) {
                     };
                     if (!appender->Pending()) {
                         groupStart = std::chrono::steady_clock::now();
+                        flush(); // the rows before the group (the header, rows in error)
                     }
                     const FileWrite written =
                         appender->Append(reportHeader, TestEntry(e, utc), record);
@@ -262,6 +269,7 @@ int RunBatch(const BatchOptions& o) {
                         commit(); // the rows before it, with their durable entries
                         throw FileError("cannot write " + o.report + ": " + written.reason);
                     }
+                    entryRows.push_back(pending.size());
                 } catch (const UsageError& e) {
                     rowError = Printable(e.text);
                     evaluation = nullptr;

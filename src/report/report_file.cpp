@@ -181,6 +181,7 @@ FileWrite ReportAppender::Append(const std::string& header, const std::string& e
     f.reportSize += static_cast<long long>(reportBytes_.size() - reportBefore);
     f.recordSize += static_cast<long long>(recordBytes_.size() - recordBefore);
     f.entries += 1;
+    ends_.emplace_back(reportBytes_.size(), recordBytes_.size());
     ++pending_;
     return {};
 }
@@ -191,18 +192,48 @@ FileWrite ReportAppender::Commit() {
     }
     Files& f = *files_;
     FileWrite result;
-    const bool written = f.report.WriteAll(reportBytes_) && f.record.WriteAll(recordBytes_);
+    int kept = pending_;
+    int error = 0;
+    if (!f.report.WriteAll(reportBytes_) || !f.record.WriteAll(recordBytes_)) {
+        // Not all of it fits: the entries that do, one by one, each with its record.
+        error = errno;
+        f.report.TruncateTo(f.reportStart);
+        f.record.TruncateTo(f.recordStart);
+        const std::string_view report = reportBytes_;
+        const std::string_view record = recordBytes_;
+        std::pair<std::size_t, std::size_t> from{0, 0};
+        for (kept = 0; kept < pending_; ++kept) {
+            const auto [reportEnd, recordEnd] = ends_[static_cast<std::size_t>(kept)];
+            if (!f.report.WriteAll(report.substr(from.first, reportEnd - from.first)) ||
+                !f.record.WriteAll(record.substr(from.second, recordEnd - from.second))) {
+                f.report.TruncateTo(f.reportStart + static_cast<long long>(from.first));
+                f.record.TruncateTo(f.recordStart + static_cast<long long>(from.second));
+                break;
+            }
+            from = {reportEnd, recordEnd};
+        }
+        f.reportSize = f.reportStart + static_cast<long long>(from.first);
+        f.entries -= pending_ - kept;
+        if (kept == pending_) {
+            error = 0; // it all went out after all
+        }
+    }
     reportBytes_.clear(); // the memory stays for the next group
     recordBytes_.clear();
-    if (!written || !f.report.Sync() || !f.record.Sync()) {
-        const int error = errno;
+    ends_.clear();
+    if (!f.report.Sync() || !f.record.Sync()) {
+        error = errno;
+        kept = 0;
         f.report.TruncateTo(f.reportStart);
         f.record.TruncateTo(f.recordStart);
         f.report.Sync();
         f.record.Sync();
-        result = Failed(error);
     } else {
         Remember(path_, f.reportSize, f.entries);
+    }
+    if (error) {
+        result = Failed(error);
+        result.kept = kept;
     }
     f.record.Close();
     f.report.Close(); // the lock goes with it

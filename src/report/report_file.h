@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qlr {
 
@@ -18,6 +20,7 @@ struct FileWrite {
     bool missing = false; // the file to append to does not exist (any more)
     int error = 0;        // the system's error number when it failed
     std::string reason;   // the system's reason when it failed
+    int kept = 0;         // a campaign's group that failed: its first entries that stand
 };
 
 // Appends bytes to an existing file. With a record, its line goes to the report's record
@@ -34,8 +37,9 @@ FileWrite CreateReportFile(const std::filesystem::path& path, const std::string&
 
 // A campaign's writer: entries appended one after another under one hold of the lock, made
 // durable together (group commit). The group's bytes are held until Commit, which writes
-// them (two writes, not two an entry), syncs both files and lets other writers in; a group
-// that cannot be written or synced whole is cut back from both files, none of it stays.
+// them (two writes, not two an entry), syncs both files and lets other writers in. When
+// the group cannot be written whole (a full disk), its entries that fit are kept, each
+// with its record, and the result says how many (kept); a failed sync cuts the group back.
 class ReportAppender {
 public:
     explicit ReportAppender(std::filesystem::path path);
@@ -57,6 +61,7 @@ private:
     int pending_ = 0;
     std::string reportBytes_; // the group's, written at the commit
     std::string recordBytes_;
+    std::vector<std::pair<std::size_t, std::size_t>> ends_; // each entry's end in both
 };
 
 // The number of test entries ("Start of Test" lines) in a report file.

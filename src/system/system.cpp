@@ -179,7 +179,7 @@ bool Descriptor::StartsWith(const std::string& text) const {
     return head == text;
 }
 
-bool Descriptor::WriteAll(const std::string& bytes) {
+bool Descriptor::WriteAll(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
 #ifdef _WIN32

@@ -49,7 +49,7 @@ public:
     bool Linked() const;
     bool StartsWith(const std::string& text) const;
     // Appends all of bytes.
-    bool WriteAll(const std::string& bytes);
+    bool WriteAll(std::string_view bytes);
     bool Sync();
     void TruncateTo(long long length);
     bool Close();

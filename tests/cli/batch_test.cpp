@@ -40,6 +40,14 @@ protected:
 // What only a POSIX system can show (links, signals): not run against the Windows build.
 class BatchPosix : public Batch {};
 
+std::size_t Count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -573,6 +581,32 @@ TEST_F(BatchPosix, TheCampaignIsNeverWrittenOver) {
     EXPECT_EQ(Slurp(campaign), csv);
     // A different file is fine.
     EXPECT_EQ(RunCli("batch " + c + " --output '" + (dir / "out.csv").string() + "'").status, 0);
+}
+
+// A disk that fills in the middle of a group: the rows written are the entries that
+// stand, each entry with its record, and the run says why it stopped.
+TEST_F(BatchPosix, AFullDiskKeepsRowsEntriesAndRecordsInStep) {
+    const std::filesystem::path disk = dir / "disk";
+    std::filesystem::create_directories(disk);
+    if (std::system(
+            ("mount -t tmpfs -o size=128k qlr-batch-disk '" + disk.string() + "' 2>/dev/null")
+                .c_str()) != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    }
+    const std::string rows = Write("c.csv", MoonRows(300, true)); // about 600 kB to write
+    const Outcome o = RunCli("batch " + rows + " --report '" + (disk / "r.qrp").string() + "'");
+    const std::string report = Slurp(disk / "r.qrp");
+    const std::string records = Slurp(disk / "r.qrp.jsonl");
+    [[maybe_unused]] const int ignored = std::system(("umount '" + disk.string() + "'").c_str());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << o.err;
+    const std::vector<std::string> lines = Lines(o.out);
+    ASSERT_GT(lines.size(), 1u) << "the header and the rows that stand";
+    const std::size_t entries = Count(report, "Start of Test");
+    EXPECT_GT(entries, 0u);
+    EXPECT_EQ(lines.size() - 1, entries);
+    EXPECT_EQ(Count(report, "End of Test"), entries);
+    EXPECT_EQ(Count(records, "\n"), entries);
 }
 
 TEST_F(BatchPosix, InterruptWhileWaitingForRows) {

@@ -242,5 +242,37 @@ TEST_F(FullDisk, AnEntryWhoseRecordCannotBeWrittenIsUndoneWithIt) {
     EXPECT_EQ(ReadDisk(name + ".jsonl"), std::string(8000, 'r') + "2\n") << "the second entry";
 }
 
+// A campaign's group that the disk cannot hold whole: the entries that fit stand, each with
+// its record, and the writer says how many; the rest are gone from both files.
+TEST_F(FullDisk, AGroupKeepsTheEntriesThatFitEachWithItsRecord) {
+    const std::filesystem::path path = disk / "campaign.qrp";
+    const std::string header = ReportHeader("campaign.qrp");
+    const RecordLine record = [](int index) {
+        return "{\"entry\":" + std::to_string(index) + ",\"pad\":\"" + std::string(3000, 'r') +
+               "\"}\n";
+    };
+    ReportAppender appender(path);
+    constexpr int kGroup = 40; // 40 entries and records of 3.3 kB: twice what 64 kB holds
+    for (int i = 0; i < kGroup; ++i) {
+        ASSERT_TRUE(appender.Append(header, WriterEntry(0, i), record).ok);
+    }
+    const FileWrite written = appender.Commit();
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.reason, "No space left on device");
+    EXPECT_GT(written.kept, 0);
+    EXPECT_LT(written.kept, kGroup);
+
+    const std::string report = ReadDisk("campaign.qrp");
+    const std::string records = ReadDisk("campaign.qrp.jsonl");
+    std::string expected = header;
+    for (int i = 0; i < written.kept; ++i) {
+        expected += WriterEntry(0, i);
+    }
+    EXPECT_EQ(report, expected) << "whole entries only";
+    EXPECT_EQ(Count(records, "\n"), static_cast<std::size_t>(written.kept));
+    EXPECT_EQ(records.substr(records.rfind("{")),
+              record(written.kept).substr(0, record(written.kept).size()));
+}
+
 } // namespace
 } // namespace qlr
