@@ -141,15 +141,17 @@ TEST(RecordedTest, EachEntryFindsItsLineAlongTheReport) {
             << TestRecordLine(moon, "u4", 4, 0) << CloseOutRecordLine("u5")
             << std::string((1 << 20) + 5, 'y') << '\n';
     }
-    record::RecordAlongReport along(report);
-    ASSERT_TRUE(along.Exists());
-    EXPECT_EQ(along.For(1, "u1")->entry, 1);
-    EXPECT_FALSE(along.For(2, "u2")) << "the line of another test under that index";
-    EXPECT_FALSE(along.For(3, "u3")) << "no line";
-    EXPECT_EQ(along.For(4, "u4")->utc, "u4");
-    EXPECT_FALSE(along.For(5, "u5"));
-    EXPECT_EQ(along.TooLong(), 2);
-    EXPECT_FALSE(record::RecordAlongReport(dir / "none.qrp").Exists());
+    {
+        record::RecordAlongReport along(report); // closed before the folder goes (Windows)
+        ASSERT_TRUE(along.Exists());
+        EXPECT_EQ(along.For(1, "u1")->entry, 1);
+        EXPECT_FALSE(along.For(2, "u2")) << "the line of another test under that index";
+        EXPECT_FALSE(along.For(3, "u3")) << "no line";
+        EXPECT_EQ(along.For(4, "u4")->utc, "u4");
+        EXPECT_FALSE(along.For(5, "u5"));
+        EXPECT_EQ(along.TooLong(), 2);
+        EXPECT_FALSE(record::RecordAlongReport(dir / "none.qrp").Exists());
+    }
     std::filesystem::remove_all(dir);
 }
 
