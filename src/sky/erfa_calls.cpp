@@ -64,20 +64,23 @@ Mat3 BiasPrecessionNutation(double tt1, double tt2) {
     return FromC(m);
 }
 
-void Earth(double tt1, double tt2, Vec3& heliocentric, Vec3& barycentricVelocity) {
+EarthState Earth(double tt1, double tt2) {
     double pvh[2][3];
     double pvb[2][3];
     eraEpv00(tt1, tt2, pvh, pvb); // status 1 (outside 1900-2100) still gives a position
+    EarthState e{};
     for (std::size_t i = 0; i < 3; ++i) {
-        heliocentric[i] = pvh[0][i];
-        barycentricVelocity[i] = pvb[1][i];
+        e.heliocentric[i] = pvh[0][i];
+        e.heliocentricVelocity[i] = pvh[1][i];
+        e.barycentricVelocity[i] = pvb[1][i];
     }
+    return e;
 }
 
-Vec3 Moon(double tt1, double tt2) {
+MoonState Moon(double tt1, double tt2) {
     double pv[2][3];
     eraMoon98(tt1, tt2, pv);
-    return {pv[0][0], pv[0][1], pv[0][2]};
+    return {{pv[0][0], pv[0][1], pv[0][2]}, {pv[1][0], pv[1][1], pv[1][2]}};
 }
 
 Vec3 Aberration(const Vec3& direction, const Vec3& velocityC, double sunDistanceAu) {

@@ -25,10 +25,20 @@ Mat3 CelestialToTerrestrial(const Mat3& celestialToIntermediate, double tt1, dou
 // GCRS to the true equator and equinox of date (bias, precession and nutation).
 Mat3 BiasPrecessionNutation(double tt1, double tt2);
 
-// Earth's heliocentric position (au) and barycentric velocity (au/day), GCRS axes.
-void Earth(double tt1, double tt2, Vec3& heliocentric, Vec3& barycentricVelocity);
-// The Moon's geocentric position (au), GCRS axes.
-Vec3 Moon(double tt1, double tt2);
+// The Earth's heliocentric position (au) and velocity (au/day), and its barycentric
+// velocity (au/day), GCRS axes.
+struct EarthState {
+    Vec3 heliocentric;
+    Vec3 heliocentricVelocity;
+    Vec3 barycentricVelocity;
+};
+EarthState Earth(double tt1, double tt2);
+// The Moon's geocentric position (au) and velocity (au/day), GCRS axes.
+struct MoonState {
+    Vec3 position;
+    Vec3 velocity;
+};
+MoonState Moon(double tt1, double tt2);
 // Stellar aberration of a unit direction for an observer moving at v (units of c).
 Vec3 Aberration(const Vec3& direction, const Vec3& velocityC, double sunDistanceAu);
 

@@ -3,6 +3,7 @@
 #include "erfa_calls.h"
 #include "gt/civil_time.h"
 #include "gt/test_setup.h"
+#include "nodes.h"
 #include "vectors.h"
 
 #include <algorithm>
@@ -56,50 +57,9 @@ struct Geocentric {
     Vec3 cassA;
 };
 
-// The Earth's heliocentric place and barycentric velocity (the Sun's direction and its
-// aberration): ERFA's series costs tens of microseconds a call, and a campaign's rows (a
-// minute or a few apart) need it for each minute. Taken at ten-minute nodes and linear
-// between them: over ten minutes the orbit bends the Earth's path by about 300 m, 1e-7
-// degree of the Sun's direction.
-void EarthBetweenNodes(double tt1, double tt2, Vec3& earth, Vec3& velocity) {
-    constexpr double kNodesPerDay = 144.0;
-    struct Node {
-        double index = std::numeric_limits<double>::quiet_NaN();
-        Vec3 earth{};
-        Vec3 velocity{};
-    };
-    // A few nodes kept: a transit's search visits the same ones again and again.
-    thread_local std::array<Node, 16> nodes;
-    thread_local std::size_t oldest = 0;
-    const auto nodeAt = [](double i) -> const Node& {
-        for (const Node& node : nodes) {
-            if (node.index == i) {
-                return node;
-            }
-        }
-        Node& node = nodes[oldest];
-        oldest = (oldest + 1) % nodes.size();
-        node.index = i;
-        erfa::Earth(2451545.0, i / kNodesPerDay, node.earth, node.velocity);
-        return node;
-    };
-    const double days = (tt1 - 2451545.0) + tt2; // from J2000, kept small for precision
-    const double index = std::floor(days * kNodesPerDay);
-    const Node& from = nodeAt(index);
-    const Node& to = nodeAt(index + 1);
-    const double w = days * kNodesPerDay - index;
-    earth = Between(from.earth, to.earth, w);
-    velocity = Between(from.velocity, to.velocity, w);
-}
-
-Geocentric GeocentricAt(double tt1, double tt2, bool exact = true) {
-    Vec3 earth{};
-    Vec3 velocity{};
-    if (exact) {
-        erfa::Earth(tt1, tt2, earth, velocity);
-    } else {
-        EarthBetweenNodes(tt1, tt2, earth, velocity);
-    }
+// The Sun with the aberration of the Earth's motion (its heliocentric place, au, and
+// barycentric velocity, au/day), the Moon (au) as it is.
+Geocentric GeocentricFrom(const Vec3& earth, const Vec3& velocity, const Vec3& moonAu) {
     const Vec3 sunGeometric = Scaled(earth, -1.0);
     const double sunAu = Norm(sunGeometric);
     const Vec3 sunApparent = erfa::Aberration(Scaled(sunGeometric, 1.0 / sunAu),
@@ -107,8 +67,42 @@ Geocentric GeocentricAt(double tt1, double tt2, bool exact = true) {
     const double ra = kCassARaDeg * kDegToRad;
     const double dec = kCassADecDeg * kDegToRad;
     return {Scaled(sunApparent, sunAu * kAuKm),
-            Scaled(erfa::Moon(tt1, tt2), kAuKm),
+            Scaled(moonAu, kAuKm),
             {std::cos(dec) * std::cos(ra), std::cos(dec) * std::sin(ra), std::sin(dec)}};
+}
+
+Geocentric GeocentricAt(double tt1, double tt2) {
+    const erfa::EarthState earth = erfa::Earth(tt1, tt2);
+    return GeocentricFrom(earth.heliocentric, earth.barycentricVelocity,
+                          erfa::Moon(tt1, tt2).position);
+}
+
+// The Earth at whole TT days from J2000, on the smooth path its places and velocities
+// give between them: ERFA's series costs a third of a millisecond a call. Over a day the
+// cubic stands within about 70 m of the series (the orbit and the monthly swing about the
+// Earth-Moon barycentre): 5e-10 of the Sun's distance. The Sun's own barycentric velocity,
+// added for the aberration, changes over years: linear across the day.
+struct EarthAt {
+    Vec3 heliocentric;
+    Vec3 barycentricVelocity;
+};
+EarthAt EarthBetweenNodes(double tt1, double tt2) {
+    thread_local Nodes<erfa::EarthState, 16> nodes;
+    const auto earth = [](double day, erfa::EarthState& out) {
+        out = erfa::Earth(2451545.0, day);
+        return true;
+    };
+    const double days = (tt1 - 2451545.0) + tt2; // from J2000, kept small for precision
+    const double index = std::floor(days);
+    const erfa::EarthState from = *nodes.At(index, earth);
+    const erfa::EarthState& to = *nodes.At(index + 1, earth);
+    const double w = days - index;
+    const PathPoint p = Along(from.heliocentric, from.heliocentricVelocity, to.heliocentric,
+                              to.heliocentricVelocity, 1.0, w);
+    const Vec3 sunFrom = Minus(from.barycentricVelocity, from.heliocentricVelocity);
+    const Vec3 sunTo = Minus(to.barycentricVelocity, to.heliocentricVelocity);
+    const Vec3 sun = Between(sunFrom, sunTo, w);
+    return {p.place, {p.rate[0] + sun[0], p.rate[1] + sun[1], p.rate[2] + sun[2]}};
 }
 
 // Refraction for a geometric elevation, with the A tan z + B tan^3 z model kept finite
@@ -202,49 +196,47 @@ struct Slow {
     Mat3 c2i{};
 };
 
-Slow SlowAt(const Moment& m, bool exact) {
-    return {GeocentricAt(m.tt1, m.tt2, exact), erfa::CelestialToIntermediate(m.tt1, m.tt2)};
-}
+// The Moon and precession-nutation at whole UTC hours. The Moon's path between two hours,
+// from its places and velocities there, stands within a metre of the series (its
+// fastest terms take two weeks); the matrix, linear, within 1e-8 degree (nutation's
+// fastest large term takes 13.7 days). A campaign's rows and a transit's search then cost
+// the series once an hour, not once a minute.
+struct Hour {
+    Moment moment;
+    erfa::MoonState moon;
+    Mat3 c2i{};
+};
 
-// The slow parts at the start and end of each whole UTC minute, linear between: a
-// campaign's rows compute the ephemerides once a minute, not once a row. Over a minute
-// the Moon's geocentric path bends by about a metre: far below 1e-6 degree. The minutes'
-// nodes are kept a few at a time: a transit's search goes back and forth between the same
-// minutes.
-std::optional<Slow> SlowInterpolated(double utcSeconds) {
-    struct Node {
-        double start = std::numeric_limits<double>::quiet_NaN();
-        Slow slow;
-    };
-    thread_local std::array<Node, 16> nodes;
-    thread_local std::size_t oldest = 0;
-    const auto nodeAt = [](double start) -> const Slow* {
-        for (const Node& node : nodes) {
-            if (node.start == start) {
-                return &node.slow;
-            }
+std::optional<Slow> SlowInterpolated(double utcSeconds, const Moment& m) {
+    thread_local Nodes<Hour, 16> hours;
+    const auto hourAt = [](double start, Hour& out) {
+        const std::optional<Moment> at = MomentOf(start);
+        if (!at) {
+            return false;
         }
-        const std::optional<Moment> m = MomentOf(start);
-        if (!m) {
-            return nullptr;
-        }
-        Node& node = nodes[oldest];
-        oldest = (oldest + 1) % nodes.size();
-        node.start = start;
-        node.slow = SlowAt(*m, false);
-        return &node.slow;
+        out = {*at, erfa::Moon(at->tt1, at->tt2), erfa::CelestialToIntermediate(at->tt1, at->tt2)};
+        return true;
     };
-    const double start = std::floor(utcSeconds / 60.0) * 60.0;
-    const Slow* at = nodeAt(start);
-    const Slow* next = at ? nodeAt(start + 60.0) : nullptr;
-    if (!at || !next) {
+    const double start = std::floor(utcSeconds / 3600.0) * 3600.0;
+    const Hour* at = hours.At(start, hourAt);
+    if (!at) {
         return std::nullopt;
     }
-    const double w = (utcSeconds - start) / 60.0;
+    const Hour copy = *at; // the next node may take this one's place
+    const Hour* next = hours.At(start + 3600.0, hourAt);
+    if (!next) {
+        return std::nullopt;
+    }
+    // In TT days: the span holds a leap second when one falls within the hour.
+    const double span = (next->moment.tt1 - copy.moment.tt1) + (next->moment.tt2 - copy.moment.tt2);
+    const double w = ((m.tt1 - copy.moment.tt1) + (m.tt2 - copy.moment.tt2)) / span;
+    const PathPoint moon = Along(copy.moon.position, copy.moon.velocity, next->moon.position,
+                                 next->moon.velocity, span, w);
+    const EarthAt earth = EarthBetweenNodes(m.tt1, m.tt2);
     Slow s;
-    s.g = {Between(at->g.sun, next->g.sun, w), Between(at->g.moon, next->g.moon, w), at->g.cassA};
+    s.g = GeocentricFrom(earth.heliocentric, earth.barycentricVelocity, moon.place);
     for (std::size_t i = 0; i < 3; ++i) {
-        s.c2i[i] = Between(at->c2i[i], next->c2i[i], w);
+        s.c2i[i] = Between(copy.c2i[i], next->c2i[i], w);
     }
     return s;
 }
@@ -273,7 +265,7 @@ Sky SkyFrom(const Site& site, const Moment& m, const Slow& slow) {
 
 std::optional<Sky> SkyAt(const Site& site, double utcSeconds) {
     const std::optional<Moment> m = MomentOf(utcSeconds);
-    const std::optional<Slow> slow = m ? SlowInterpolated(utcSeconds) : std::nullopt;
+    const std::optional<Slow> slow = m ? SlowInterpolated(utcSeconds, *m) : std::nullopt;
     if (!slow) {
         return std::nullopt;
     }
@@ -285,7 +277,8 @@ std::optional<Sky> SkyAtExactly(const Site& site, double utcSeconds) {
     if (!m) {
         return std::nullopt;
     }
-    return SkyFrom(site, *m, SlowAt(*m, true));
+    return SkyFrom(site, *m,
+                   {GeocentricAt(m->tt1, m->tt2), erfa::CelestialToIntermediate(m->tt1, m->tt2)});
 }
 
 std::optional<Transit> NextTransit(const Site& site, double utcSeconds, Body body) {

@@ -53,8 +53,9 @@ SkyFigures FiguresForSource(const Sky& sky, std::int32_t source);
 std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source);
 
 // nullopt when the moment is outside the leap-second table's reach (before 1960). The
-// ephemerides and precession-nutation are kept per UTC minute and interpolated within it
-// (every position within 1e-6 degree of SkyAtExactly's).
+// ephemerides and precession-nutation are kept at nodes (the Earth daily, the Moon and the
+// matrix hourly) and interpolated between them (every position within 1e-6 degree of
+// SkyAtExactly's).
 std::optional<Sky> SkyAt(const Site& site, double utcSeconds);
 // The same, every part computed for the moment itself.
 std::optional<Sky> SkyAtExactly(const Site& site, double utcSeconds);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace qlr::sky {
 namespace {
@@ -94,13 +95,22 @@ TEST(Sky, TransitsAreTheFirstHighestPointAfterTheTime) {
     }
 }
 
-// Positions from the ephemerides kept per minute stand within 1e-6 degree of those
-// computed for the moment itself, for every body, second and place.
-TEST(Sky, APositionReusedWithinAMinuteIsTheFullComputations) {
+// Positions from the ephemerides kept at nodes (the Earth daily, the Moon and
+// precession-nutation hourly) stand within 1e-6 degree of those computed for the moment
+// itself, for every body and place: seconds about a whole hour, and moments over two days
+// (across the Earth's daily node at noon TT).
+TEST(Sky, APositionFromTheNodesIsTheFullComputations) {
     const Site sites[] = {{48.1, 11.6, 500}, {-33.9, 151.2, 40}, {78.2, 15.6, 10}};
+    std::vector<double> times;
+    for (double t = Utc(2026, 12, 16, 21, 59); t < Utc(2026, 12, 16, 22, 3); t += 7.3) {
+        times.push_back(t);
+    }
+    for (double t = Utc(2026, 12, 16, 0, 0); t < Utc(2026, 12, 18, 0, 0); t += 1237.7) {
+        times.push_back(t);
+    }
     double worst = 0;
     for (const Site& site : sites) {
-        for (double t = Utc(2026, 12, 16, 21, 59); t < Utc(2026, 12, 16, 22, 3); t += 7.3) {
+        for (const double t : times) {
             const std::optional<Sky> reused = SkyAt(site, t);
             const std::optional<Sky> exact = SkyAtExactly(site, t);
             ASSERT_TRUE(reused && exact);
@@ -112,8 +122,10 @@ TEST(Sky, APositionReusedWithinAMinuteIsTheFullComputations) {
                                   std::fabs(std::remainder(a.azimuthDeg - b.azimuthDeg, 360.0)) *
                                       std::cos(b.elevationDeg * 3.14159265358979 / 180)});
             }
-            EXPECT_NEAR(reused->moonFraction, exact->moonFraction, 1e-9);
+            // 1e-8 of the fraction: the phase angle within 1e-6 degree.
+            EXPECT_NEAR(reused->moonFraction, exact->moonFraction, 1e-8);
             EXPECT_NEAR(reused->moonDiameterDeg, exact->moonDiameterDeg, 1e-8);
+            EXPECT_NEAR(reused->moon.distanceKm, exact->moon.distanceKm, 1e-3);
         }
     }
     EXPECT_LT(worst, 1e-6);
