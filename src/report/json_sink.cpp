@@ -6,37 +6,87 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace qlr {
+namespace {
+
+// The texts of numbers written lately, by their bits: a campaign's records repeat most of
+// their numbers row after row (the antenna, the frequency, the air, the budget), and
+// formatting a double is most of a record's cost. The text is a function of the bits alone.
+class RecentNumbers {
+public:
+    template <typename Format> void Append(std::string& out, std::uint64_t bits, Format format) {
+        Entry& entry = entries_[(bits * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+        if (entry.size != 0 && entry.bits == bits) {
+            out.append(entry.text, entry.size);
+            return;
+        }
+        const std::size_t at = out.size();
+        format(out);
+        const std::size_t size = out.size() - at;
+        if (size <= sizeof entry.text) {
+            entry.bits = bits;
+            entry.size = static_cast<std::uint8_t>(size);
+            std::memcpy(entry.text, out.data() + at, size);
+        }
+    }
+
+private:
+    static constexpr int kBits = 8;
+    struct Entry {
+        std::uint64_t bits = 0;
+        std::uint8_t size = 0; // 0: empty
+        char text[31] = {};
+    };
+    std::array<Entry, std::size_t{1} << kBits> entries_{};
+};
+
+RecentNumbers& RecentDoubles() {
+    thread_local RecentNumbers numbers;
+    return numbers;
+}
+
+RecentNumbers& RecentFloats() {
+    thread_local RecentNumbers numbers;
+    return numbers;
+}
+
+} // namespace
 
 void JsonTextSink::BeforeValue() {
     if (afterKey_) {
         afterKey_ = false;
         return;
     }
-    if (!open_.empty()) {
-        if (!open_.back().empty) {
+    if (depth_ > 0) {
+        if (!open_[depth_ - 1].empty) {
             out_ += ',';
         }
-        open_.back().empty = false;
+        open_[depth_ - 1].empty = false;
     }
 }
 
-void JsonTextSink::BeginObject() {
+void JsonTextSink::Open(char opener, char closer) {
+    if (depth_ == open_.size()) {
+        throw std::logic_error("JSON nested too deep for the record's writer");
+    }
     BeforeValue();
-    out_ += '{';
-    open_.push_back({'}', true});
+    out_ += opener;
+    open_[depth_++] = {closer, true};
+}
+
+void JsonTextSink::BeginObject() {
+    Open('{', '}');
 }
 
 void JsonTextSink::BeginArray() {
-    BeforeValue();
-    out_ += '[';
-    open_.push_back({']', true});
+    Open('[', ']');
 }
 
 void JsonTextSink::End() {
-    out_ += open_.back().closer;
-    open_.pop_back();
+    out_ += open_[--depth_].closer;
 }
 
 void JsonTextSink::Key(std::string_view key) {
@@ -44,11 +94,11 @@ void JsonTextSink::Key(std::string_view key) {
     // append: a campaign writes a hundred of them a row.
     char text[64];
     std::size_t n = 0;
-    if (!open_.empty() && !open_.back().empty) {
-        text[n++] = ',';
-    }
-    if (!open_.empty()) {
-        open_.back().empty = false;
+    if (depth_ > 0) {
+        if (!open_[depth_ - 1].empty) {
+            text[n++] = ',';
+        }
+        open_[depth_ - 1].empty = false;
     }
     if (key.size() + 4 > sizeof text) {
         out_.append(text, n);
@@ -90,8 +140,12 @@ void JsonTextSink::Double(double value) {
     }
     // The shortest text that reads back to the same double ("4.34", not the "%.17g"
     // 4.3399999999999999): the same value in a third of the time, and as gt --json shows it.
-    char text[32];
-    out_.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    RecentDoubles().Append(out_, bits, [value](std::string& out) {
+        char text[32];
+        out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+    });
 }
 
 void JsonTextSink::Float(float value) {
@@ -100,7 +154,11 @@ void JsonTextSink::Float(float value) {
         out_ += "null";
         return;
     }
-    AppendGeneral(out_, static_cast<double>(value), 9);
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    RecentFloats().Append(out_, bits, [value](std::string& out) {
+        AppendGeneral(out, static_cast<double>(value), 9);
+    });
 }
 
 void JsonTextSink::String(std::string_view text) {

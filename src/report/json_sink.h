@@ -4,10 +4,11 @@
 // encodes them: as text for the record here (the core takes no JSON library), as the
 // library's values for the command line's output.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qlr {
 
@@ -51,15 +52,18 @@ public:
     void String(std::string_view text) override;
 
 private:
+    void Open(char opener, char closer);
     void BeforeValue();
     void Quoted(std::string_view text);
 
     std::string& out_;
-    struct Open {
+    struct Level {
         char closer;
         bool empty;
     };
-    std::vector<Open> open_;
+    // The shapes nest a few levels deep: kept in place, not allocated a record at a time.
+    std::array<Level, 16> open_{};
+    std::size_t depth_ = 0;
     bool afterKey_ = false;
 };
 
