@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Campaign figures, each a ratio within one run (CPU time, user + system, the median of
 # three): batch --report against the same rows without it, on the real disk and on tmpfs, at
-# 10^3, 10^4 and 10^5 rows; rows with a site against plain rows; one `sky` call against a bare
-# process; the 2000-row campaign with --report. Goals: --report within 3 times, rows with a
-# site within 10 times, sky within 2 times, the 2000-row campaign with --report under 1 s.
+# 10^3, 10^4 and 10^5 rows; one gt --report call into a report of 10^5 entries against one
+# into a report of one; rows with a site against plain rows; one `sky` call against a bare
+# process (the median of 41 pairs); the 2000-row campaign with --report. Goals: --report
+# within 3 times, rows with a site within 10 times, sky within 2 times, the 2000-row campaign
+# with --report under 1 s.
 # Usage: bench/campaign_bench.sh [BUILD]   (default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,13 @@ cpu() {
     printf '%s\n' "${runs[@]}" | sort -n | sed -n 2p
 }
 
+task_ms() { perf stat -x, -e task-clock -- "$@" 2>&1 > /dev/null | awk -F, '/task-clock/ { print $1 }'; }
+
+median_ms() { # N COMMAND...: the median of N runs' task clock, ms
+    local n=$1
+    shift
+    for _ in $(seq "$n"); do task_ms "$@"; done | sort -n | sed -n "$(((n + 1) / 2))p"
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", (b > 0 ? a / b : 0) }'; }
 
 for n in 1000 10000 100000; do
@@ -45,6 +54,17 @@ for n in 1000 10000 100000; do
     done
 done
 
+# One gt --report call appending to a report of 10^5 entries, against one appending to a
+# report of one: the entry's index comes from the record's last line, not from a count.
+"$cli" batch "$disk/c.csv" --output /dev/null --report "$disk/big.qrp"
+rows 1 > "$disk/one.csv"
+"$cli" batch "$disk/one.csv" --output /dev/null --report "$disk/small.qrp"
+gt=(gt --source moon --delta 1.2 --time 2026-12-17T10:00:00Z --antenna-id A1 --polarization rhcp
+    --transmitter off --report)
+big=$(median_ms 21 "$cli" "${gt[@]}" "$disk/big.qrp")
+small=$(median_ms 21 "$cli" "${gt[@]}" "$disk/small.qrp")
+echo "gt --report into a report of 10^5 entries: $big ms against $small ms into one of one entry: $(ratio "$big" "$small") times"
+
 report="$disk/unused.qrp"
 rows 10000 > "$disk/plain.csv"
 rows 10000 site > "$disk/site.csv"
@@ -52,9 +72,17 @@ plain=$(cpu "$cli" batch "$disk/plain.csv")
 site=$(cpu "$cli" batch "$disk/site.csv")
 echo "rows with a site, 10000: $site s against $plain s plain: $(ratio "$site" "$plain") times (goal: within 10)"
 
-sky=$(cpu "$cli" sky --site 48.1,11.6 --time 2026-12-16T14:05:00Z)
-bare=$(cpu /bin/true)
-echo "sky, one call: $sky s against $bare s for a bare process: $(ratio "$sky" "$bare") times (goal: within 2)"
+# A call of a few milliseconds: 41 pairs, each `sky` next to a bare process so that a drift of
+# the machine's speed moves both, and the median of the pairs' ratios.
+pairs=$(for _ in $(seq 41); do
+    sky=$(task_ms "$cli" sky --site 48.1,11.6 --time 2026-12-16T14:05:00Z)
+    bare=$(task_ms /bin/true)
+    echo "$sky $bare"
+done)
+sky=$(echo "$pairs" | awk '{ print $1 }' | sort -n | sed -n 21p)
+bare=$(echo "$pairs" | awk '{ print $2 }' | sort -n | sed -n 21p)
+times=$(echo "$pairs" | awk '{ printf "%.2f\n", $1 / $2 }' | sort -n | sed -n 21p)
+echo "sky, one call: $sky ms against $bare ms for a bare process (medians): $times times, the median of 41 pairs (goal: within 2)"
 
 rows 2000 > "$disk/c2000.csv"
 report="$disk/r2000.qrp"

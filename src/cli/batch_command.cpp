@@ -256,8 +256,8 @@ int RunBatch(const BatchOptions& o) {
                     ReadReportOptions(options, e.input.setup);
                     const std::string utc = UtcAt(measured.value_or(runTime)).Text();
                     const std::int64_t writtenUtc = SystemClock().NowUtcSeconds();
-                    const RecordLine record = [&](int index) {
-                        return TestRecordLine(e, utc, index, writtenUtc);
+                    const RecordLine record = [&](int index, std::int64_t reportSize) {
+                        return TestRecordLine(e, utc, index, reportSize, writtenUtc);
                     };
                     if (!appender->Pending()) {
                         groupStart = std::chrono::steady_clock::now();

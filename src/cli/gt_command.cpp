@@ -29,7 +29,7 @@ namespace qlr::cli {
 
 int RunCloseOut(const std::string& file) {
     const std::string utc = UtcNow().Text();
-    const RecordLine closing = [&utc](int) { return CloseOutRecordLine(utc); };
+    const RecordLine closing = [&utc](int, std::int64_t) { return CloseOutRecordLine(utc); };
     const FileWrite written = AppendToFile(system::Utf8Path(file), FormulaAppendix(), &closing);
     if (!written.ok) {
         throw FileError("cannot write " + file + ": " + written.reason);

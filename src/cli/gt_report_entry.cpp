@@ -67,8 +67,8 @@ void AppendEntryToReport(const std::string& file, const std::string& entry,
                          const Evaluation& evaluation, const std::string& utc) {
     const std::filesystem::path path = system::Utf8Path(file);
     const std::int64_t writtenUtc = SystemClock().NowUtcSeconds();
-    const RecordLine record = [&](int index) {
-        return TestRecordLine(evaluation, utc, index, writtenUtc);
+    const RecordLine record = [&](int index, std::int64_t reportSize) {
+        return TestRecordLine(evaluation, utc, index, reportSize, writtenUtc);
     };
     FileWrite written =
         CreateReportFile(path, ReportHeader(system::Utf8Name(path.filename())), entry, &record);

@@ -53,8 +53,8 @@ void CQLRView::OnAddTestToReport() {
     }
     const std::string utc = m_stamp.Text();
     const std::int64_t writtenUtc = m_clock.NowUtcSeconds();
-    const RecordLine record = [&](int entry) {
-        return TestRecordLine(*recorded, utc, entry, writtenUtc);
+    const RecordLine record = [&](int entry, std::int64_t reportSize) {
+        return TestRecordLine(*recorded, utc, entry, reportSize, writtenUtc);
     };
     const TestReport::WriteResult written = m_report.AddEntry(
         TestEntry(m_test, m_calc, utc, m_flux.m_fluxFileTime), recorded ? &record : nullptr);

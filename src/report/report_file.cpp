@@ -2,10 +2,13 @@
 
 #include "system/system.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <string_view>
+#include <vector>
 
 namespace qlr {
 namespace {
@@ -23,8 +26,9 @@ FileWrite Failed(int error) {
 
 // The record's line after the report's bytes; false with errno set when it cannot be
 // written whole, the record file then cut back.
-bool AppendRecord(const std::filesystem::path& report, const RecordLine& record, int entries) {
-    const std::string line = record(entries + 1);
+bool AppendRecord(const std::filesystem::path& report, const RecordLine& record, int entries,
+                  long long reportSize) {
+    const std::string line = record(entries + 1, reportSize);
     const std::filesystem::path path = RecordPathFor(report);
     Descriptor file;
     bool created = false;
@@ -52,14 +56,59 @@ bool AppendRecord(const std::filesystem::path& report, const RecordLine& record,
     return file.Close();
 }
 
+// Lines that start with "Start of Test" from offset (a line's start) on, read a block at a
+// time: a report of 10^5 entries is 50 MB.
 int CountEntriesFrom(const std::filesystem::path& path, long long offset) {
+    constexpr std::string_view kStart = "Start of Test";
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
     std::ifstream in(path, std::ios::binary);
     in.seekg(offset);
     int count = 0;
-    for (std::string line; std::getline(in, line);) {
-        count += line.rfind("Start of Test", 0) == 0 ? 1 : 0;
+    // Each block's text follows the byte before it: a line end before the offset (a line
+    // starts there), then the end of the block before, where a match may have begun.
+    std::vector<char> block(kBlock + kStart.size());
+    block[0] = '\n';
+    std::size_t kept = 1;
+    while (in) {
+        in.read(block.data() + kept, static_cast<std::streamsize>(kBlock));
+        const auto read = static_cast<std::size_t>(in.gcount());
+        if (read == 0) {
+            break;
+        }
+        const std::string_view text(block.data(), kept + read);
+        for (std::size_t at = text.find(kStart, 1); at != std::string_view::npos;
+             at = text.find(kStart, at + 1)) {
+            count += text[at - 1] == '\n' ? 1 : 0;
+        }
+        kept = std::min(text.size(), kStart.size());
+        std::memmove(block.data(), text.data() + text.size() - kept, kept);
     }
     return count;
+}
+
+// The entries before a report of this size, from its record's last line when that line was
+// written with the report at exactly this size (what a count would find); -1 otherwise.
+int EntriesFromRecord(const std::filesystem::path& path, long long size) {
+    std::ifstream in(RecordPathFor(path), std::ios::binary | std::ios::ate);
+    const long long end = in ? static_cast<long long>(in.tellg()) : -1;
+    constexpr long long kTail = 64 * 1024; // a test's line is a few kilobytes
+    if (end <= 0) {
+        return -1;
+    }
+    std::string tail(static_cast<std::size_t>(std::min(end, kTail)), '\0');
+    in.seekg(end - static_cast<long long>(tail.size()));
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    if (!in || tail.back() != '\n') {
+        return -1;
+    }
+    const std::size_t from = tail.rfind('\n', tail.size() - 2);
+    if (from == std::string::npos && static_cast<long long>(tail.size()) < end) {
+        return -1; // the line began before the tail
+    }
+    const std::size_t start = from == std::string::npos ? 0 : from + 1;
+    const RecordedPlace place =
+        RecordedPlaceOf(std::string_view(tail).substr(start, tail.size() - 1 - start));
+    return place.entry >= 1 && place.reportSize == size ? place.entry : -1;
 }
 
 int EntriesIn(const std::string& bytes) {
@@ -88,7 +137,10 @@ int EntriesBefore(const std::filesystem::path& path, long long size) {
     if (g_known.size >= 0 && g_known.size <= size && g_known.path == path) {
         return g_known.entries + CountEntriesFrom(path, g_known.size);
     }
-    return CountEntriesFrom(path, 0);
+    // A process's first entry (each gt --report call): the record's last line says how many
+    // there are while the report is as that line left it.
+    const int recorded = EntriesFromRecord(path, size);
+    return recorded >= 0 ? recorded : CountEntriesFrom(path, 0);
 }
 
 void Remember(const std::filesystem::path& path, long long size, int entries) {
@@ -107,7 +159,8 @@ FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long bef
         file.TruncateTo(before);
         return Failed(error);
     }
-    if (record && !AppendRecord(path, *record, entries)) {
+    if (record &&
+        !AppendRecord(path, *record, entries, before + static_cast<long long>(bytes.size()))) {
         const int error = errno;
         file.TruncateTo(before);
         FileWrite failed = Failed(error);
@@ -176,9 +229,9 @@ FileWrite ReportAppender::Append(const std::string& header, const std::string& e
         reportBytes_ += header;
     }
     reportBytes_ += entry;
-    const std::size_t recordBefore = recordBytes_.size();
-    recordBytes_ += record(f.entries + 1);
     f.reportSize += static_cast<long long>(reportBytes_.size() - reportBefore);
+    const std::size_t recordBefore = recordBytes_.size();
+    recordBytes_ += record(f.entries + 1, f.reportSize);
     f.recordSize += static_cast<long long>(recordBytes_.size() - recordBefore);
     f.entries += 1;
     ends_.emplace_back(reportBytes_.size(), recordBytes_.size());

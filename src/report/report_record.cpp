@@ -8,6 +8,8 @@
 #include "json_sink.h"
 #include "version.h"
 
+#include <charconv>
+
 namespace qlr {
 namespace {
 
@@ -97,7 +99,7 @@ std::filesystem::path RecordPathFor(const std::filesystem::path& report) {
 }
 
 std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entryIndex,
-                           std::int64_t writtenUtc) {
+                           std::int64_t reportSize, std::int64_t writtenUtc) {
     std::string line;
     line.reserve(2048);
     JsonTextSink j(line);
@@ -119,6 +121,7 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
         j.String(e.input.instrument);
     }
     j["entry"].Int(entryIndex);
+    j["report_size"].Int(reportSize);
     WriteInputs(j["inputs"], e);
     j["gt"].Float(e.gt);
     j["gt_display"].String(ShowDecimal(e.gt));
@@ -159,6 +162,32 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
     j.End();
     line += '\n';
     return line;
+}
+
+RecordedPlace RecordedPlaceOf(std::string_view line) {
+    // As TestRecordLine writes it. A quote inside a string is escaped, so ,"entry": is the
+    // key wherever it stands; the size follows it directly.
+    constexpr std::string_view kTest = "{\"kind\":\"test\",";
+    constexpr std::string_view kEntry = ",\"entry\":";
+    constexpr std::string_view kSize = ",\"report_size\":";
+    RecordedPlace place;
+    const std::size_t at = line.find(kEntry);
+    if (line.substr(0, kTest.size()) != kTest || at == std::string_view::npos) {
+        return place;
+    }
+    const char* const end = line.data() + line.size();
+    int entry = 0;
+    const auto [afterEntry, entryError] =
+        std::from_chars(line.data() + at + kEntry.size(), end, entry);
+    const std::string_view rest(afterEntry, static_cast<std::size_t>(end - afterEntry));
+    std::int64_t size = 0;
+    if (entryError != std::errc() || rest.substr(0, kSize.size()) != kSize ||
+        std::from_chars(rest.data() + kSize.size(), end, size).ec != std::errc()) {
+        return place;
+    }
+    place.entry = entry;
+    place.reportSize = size;
+    return place;
 }
 
 std::string CloseOutRecordLine(const std::string& utc) {

@@ -21,7 +21,7 @@ TestReport::WriteResult TestReport::AddEntry(const std::string& entry, const Rec
 
 TestReport::WriteResult TestReport::CloseOut(const std::string& utc) {
     m_reportText = FormulaAppendix();
-    const RecordLine closing = [&utc](int) { return CloseOutRecordLine(utc); };
+    const RecordLine closing = [&utc](int, std::int64_t) { return CloseOutRecordLine(utc); };
     WriteResult result = WriteReport(&closing);
     if (result.ok || result.missing) {
         m_reportExists = false;

@@ -91,8 +91,8 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
     for (std::size_t i = 0; i < tests.size(); ++i) {
         ASSERT_TRUE(tests[i].Ok()) << i;
         const std::string utc = StampAt(kFormStart + 60 * static_cast<std::int64_t>(i)).Text();
-        const RecordLine record = [&](int index) {
-            return TestRecordLine(tests[i], utc, index,
+        const RecordLine record = [&](int index, std::int64_t size) {
+            return TestRecordLine(tests[i], utc, index, size,
                                   kFormStart + 60 * static_cast<std::int64_t>(i));
         };
         const std::string entry = TestEntry(tests[i], utc);
@@ -216,8 +216,8 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
     for (std::size_t i = 0; i < tests.size(); ++i) {
         const std::int64_t at = kFormStart + 60 * static_cast<std::int64_t>(i);
         const std::string utc = StampAt(at).Text();
-        const RecordLine record = [&](int index) {
-            return TestRecordLine(tests[i], utc, index, at);
+        const RecordLine record = [&](int index, std::int64_t size) {
+            return TestRecordLine(tests[i], utc, index, size, at);
         };
         const FileWrite written =
             i == 0
@@ -289,8 +289,8 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
     const std::filesystem::path path = report.toStdString();
     const Evaluation moon = Evaluate(TestOf(kSourceMoon, {1.0f}, 2250));
     const std::string utc = StampAt(kFormStart).Text();
-    const RecordLine record = [&](int index) {
-        std::string line = TestRecordLine(moon, utc, index, kFormStart);
+    const RecordLine record = [&](int index, std::int64_t size) {
+        std::string line = TestRecordLine(moon, utc, index, size, kFormStart);
         // Text in the record that markup would bold and that would embed a local image.
         const std::string tx = "\"transmitter\":\"on\"";
         line.replace(line.find(tx), tx.size(), "\"transmitter\":\"<b>X</b><img src='local.png'>\"");

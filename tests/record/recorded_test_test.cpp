@@ -50,12 +50,17 @@ TEST(RecordedTest, WhatTheWriterPutsInComesBack) {
     ASSERT_EQ(sun.error, EvaluationError::kNone);
 
     for (const Evaluation* e : {&moon, &sun}) {
-        const std::string line = TestRecordLine(*e, "UTC:Wed Dec 16 14:00:00 2026", 7, 0);
+        const std::string line = TestRecordLine(*e, "UTC:Wed Dec 16 14:00:00 2026", 7, 0, 0);
         const std::optional<record::RecordedTest> t = record::ReadRecordedTest(line);
         ASSERT_TRUE(t) << line;
         EXPECT_EQ(t->entry, 7);
         EXPECT_EQ(t->utc, "UTC:Wed Dec 16 14:00:00 2026");
         EXPECT_EQ(t->line + "\n", line);
+        // Where the next writer takes its index from: the entry and the report's size.
+        const RecordedPlace place =
+            RecordedPlaceOf(TestRecordLine(*e, "UTC:Wed Dec 16 14:00:00 2026", 7, 5000000000, 0));
+        EXPECT_EQ(place.entry, 7);
+        EXPECT_EQ(place.reportSize, 5000000000);
         const TestSetup& s = e->input.setup;
         EXPECT_EQ(t->antenna, s.m_antennaType ? "cassegrain" : "prime");
         EXPECT_FLOAT_EQ(t->sizeM, s.m_antennaSize);
@@ -89,7 +94,7 @@ TEST(RecordedTest, WhatTheWriterPutsInComesBack) {
         }
     }
 
-    const record::RecordedTest m = *record::ReadRecordedTest(TestRecordLine(moon, "u", 1, 0));
+    const record::RecordedTest m = *record::ReadRecordedTest(TestRecordLine(moon, "u", 1, 0, 0));
     ASSERT_TRUE(m.site);
     EXPECT_EQ(m.site->name, "Hill <3>");
     EXPECT_DOUBLE_EQ(m.site->heightM, 520);
@@ -101,7 +106,7 @@ TEST(RecordedTest, WhatTheWriterPutsInComesBack) {
     ASSERT_TRUE(m.nuEff) << "three readings: finite freedom";
     EXPECT_FALSE(m.fluxSource);
 
-    const record::RecordedTest s = *record::ReadRecordedTest(TestRecordLine(sun, "u", 1, 0));
+    const record::RecordedTest s = *record::ReadRecordedTest(TestRecordLine(sun, "u", 1, 0, 0));
     ASSERT_TRUE(s.fluxSource);
     EXPECT_EQ(s.fluxSource->product, "solar-radio-data");
     EXPECT_EQ(s.fluxSource->issued, "2026 Dec 16 0245 UTC");
@@ -118,7 +123,10 @@ TEST(RecordedTest, OtherLinesAreNotTests) {
          {CloseOutRecordLine("UTC:x"), std::string("not json"), std::string("[1,2]"),
           std::string(R"({"kind":"test","entry":"one"})"), std::string()}) {
         EXPECT_FALSE(record::ReadRecordedTest(line)) << line;
+        EXPECT_EQ(RecordedPlaceOf(line).entry, -1) << line;
     }
+    // Nor does a test's line from before the report's size was written say where it stands.
+    EXPECT_EQ(RecordedPlaceOf(R"({"kind":"test","utc":"u","entry":3,"inputs":{}})").entry, -1);
     // A record from before the coverage factor was written: k = 2, infinite freedom.
     const auto old = record::ReadRecordedTest(
         R"({"kind":"test","utc":"u","entry":3,"uncertainty":{"expanded_db":0.38}})");
@@ -136,9 +144,9 @@ TEST(RecordedTest, EachEntryFindsItsLineAlongTheReport) {
     const Evaluation moon = Evaluate(TestAt(kSourceMoon, {1.2f}));
     {
         std::ofstream out(RecordPathFor(report), std::ios::binary);
-        out << TestRecordLine(moon, "u1", 1, 0) << TestRecordLine(moon, "other", 2, 0)
+        out << TestRecordLine(moon, "u1", 1, 0, 0) << TestRecordLine(moon, "other", 2, 0, 0)
             << std::string((1 << 20) + 5, 'x') << '\n'
-            << TestRecordLine(moon, "u4", 4, 0) << CloseOutRecordLine("u5")
+            << TestRecordLine(moon, "u4", 4, 0, 0) << CloseOutRecordLine("u5")
             << std::string((1 << 20) + 5, 'y') << '\n';
     }
     {

@@ -100,7 +100,7 @@ TEST_F(TestReportFiles, ParallelWritersGiveEachRecordItsEntrysPlace) {
         if (child == 0) {
             bool ok = true;
             for (int n = 0; n < kEntries; ++n) {
-                const RecordLine record = [&](int index) {
+                const RecordLine record = [&](int index, std::int64_t) {
                     return std::to_string(index) + " writer " + std::to_string(w) + " entry " +
                            std::to_string(n) + "\n";
                 };
@@ -224,7 +224,7 @@ TEST_F(FullDisk, AnEntryWhoseRecordCannotBeWrittenIsUndoneWithIt) {
     const std::string name = onDisk.m_reportPath;
     Fill();
     const std::string before = ReadDisk(name);
-    const RecordLine record = [](int index) {
+    const RecordLine record = [](int index, std::int64_t) {
         return std::string(8000, 'r') + std::to_string(index) + "\n";
     };
     onDisk.BeginEntry(StampAt(kCommand));
@@ -247,7 +247,7 @@ TEST_F(FullDisk, AnEntryWhoseRecordCannotBeWrittenIsUndoneWithIt) {
 TEST_F(FullDisk, AGroupKeepsTheEntriesThatFitEachWithItsRecord) {
     const std::filesystem::path path = disk / "campaign.qrp";
     const std::string header = ReportHeader("campaign.qrp");
-    const RecordLine record = [](int index) {
+    const RecordLine record = [](int index, std::int64_t) {
         return "{\"entry\":" + std::to_string(index) + ",\"pad\":\"" + std::string(3000, 'r') +
                "\"}\n";
     };
@@ -270,8 +270,7 @@ TEST_F(FullDisk, AGroupKeepsTheEntriesThatFitEachWithItsRecord) {
     }
     EXPECT_EQ(report, expected) << "whole entries only";
     EXPECT_EQ(Count(records, "\n"), static_cast<std::size_t>(written.kept));
-    EXPECT_EQ(records.substr(records.rfind("{")),
-              record(written.kept).substr(0, record(written.kept).size()));
+    EXPECT_EQ(records.substr(records.rfind("{")), record(written.kept, 0));
 }
 
 } // namespace

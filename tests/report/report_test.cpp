@@ -205,7 +205,7 @@ TEST_F(TestReportFiles, CreateThenAppendKeepsEarlierBytesExactly) {
 TEST_F(TestReportFiles, EachRecordNamesItsEntryWhenOthersWriteOrCutTheReport) {
     const std::filesystem::path path = dir / "r.qrp";
     std::vector<int> indices;
-    const RecordLine record = [&indices](int entry) {
+    const RecordLine record = [&indices](int entry, std::int64_t) {
         indices.push_back(entry);
         return "{\"entry\":" + std::to_string(entry) + "}\n";
     };
@@ -221,6 +221,56 @@ TEST_F(TestReportFiles, EachRecordNamesItsEntryWhenOthersWriteOrCutTheReport) {
         << text.substr(0, text.find("Start of Test", text.find("Start of Test") + 1));
     ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
     EXPECT_EQ(indices, (std::vector<int>{1, 2, 5, 2}));
+}
+
+// A process's first entry takes its index from the record's last line while the report is
+// as that line left it (no count of a report that may hold 10^5 entries), and counts when
+// the report changed since. A same-length edit that a count would see shows which was used.
+TEST_F(TestReportFiles, AFirstEntryTakesItsIndexFromTheRecordWhileTheReportIsAsItLeftIt) {
+    const std::filesystem::path path = dir / "r.qrp";
+    std::vector<int> indices;
+    const RecordLine record = [&indices](int entry, std::int64_t size) {
+        indices.push_back(entry);
+        return "{\"kind\":\"test\",\"utc\":\"x\",\"entry\":" + std::to_string(entry) +
+               ",\"report_size\":" + std::to_string(size) + "}\n";
+    };
+    const std::string entry = "Start of Test ****\r\nbody\r\nEnd of Test ****\r\n";
+    // This process forgets what it knows of r.qrp once it writes another report.
+    const auto forget = [&] {
+        const RecordLine none = [](int, std::int64_t) { return std::string("{}\n"); };
+        const std::filesystem::path other = dir / "other.qrp";
+        std::filesystem::remove(other);
+        ASSERT_TRUE(CreateReportFile(other, "h\r\n", entry, &none).ok);
+    };
+    ASSERT_TRUE(CreateReportFile(path, ReportHeader("r.qrp"), entry, &record).ok);
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    forget();
+    // Another writer's entry without a record: the sizes differ, the report is counted.
+    std::ofstream(path, std::ios::binary | std::ios::app) << entry;
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    forget();
+    // An edit of the same length hides an entry from a count; the record still fits.
+    std::string text = Read("r.qrp");
+    text[text.find("Start of Test")] = 'X';
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+    EXPECT_EQ(indices, (std::vector<int>{1, 2, 4, 5}));
+    EXPECT_EQ(CountReportEntries(path), 4) << "a count sees the edit";
+}
+
+// Entries are counted a block of 1 MiB at a time: a "Start of Test" across the blocks' seam,
+// or at a block's first byte after a line end in the block before, is one entry; the same
+// words within a line are none.
+TEST_F(TestReportFiles, EntriesAcrossTheCountsBlocksAreCountedOnce) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    for (const std::size_t at : {kBlock - 13, kBlock - 5, kBlock - 1, kBlock, kBlock + 1}) {
+        std::string text = "Start of Test\r\nnot Start of Test\r\n";
+        text += std::string(at - 1 - text.size(), 'x') + "\n";
+        text += "Start of Test\r\n" + std::string(5000, 'y') + "\nStart of Test\r\n";
+        ASSERT_EQ(text.find("Start of Test", at - 2), at);
+        std::ofstream(dir / "big.qrp", std::ios::binary | std::ios::trunc) << text;
+        EXPECT_EQ(CountReportEntries(dir / "big.qrp"), 3) << "at " << at;
+    }
 }
 
 TEST_F(TestReportFiles, NothingIsWrittenOverAndFailuresSayWhy) {
