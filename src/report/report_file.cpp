@@ -60,17 +60,22 @@ bool AppendRecord(const std::filesystem::path& report, const RecordLine& record,
 // time: a report of 10^5 entries is 50 MB.
 int CountEntriesFrom(const std::filesystem::path& path, long long offset) {
     constexpr std::string_view kStart = "Start of Test";
-    constexpr std::size_t kBlock = std::size_t{1} << 20;
-    std::ifstream in(path, std::ios::binary);
+    constexpr long long kBlock = 1 << 20;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const long long end = in ? static_cast<long long>(in.tellg()) : -1;
+    if (end <= offset) {
+        return 0; // a campaign's next group: nobody else wrote meanwhile
+    }
     in.seekg(offset);
+    const auto size = static_cast<std::size_t>(std::min<long long>(end - offset, kBlock));
     int count = 0;
     // Each block's text follows the byte before it: a line end before the offset (a line
     // starts there), then the end of the block before, where a match may have begun.
-    std::vector<char> block(kBlock + kStart.size());
+    std::vector<char> block(size + kStart.size());
     block[0] = '\n';
     std::size_t kept = 1;
     while (in) {
-        in.read(block.data() + kept, static_cast<std::streamsize>(kBlock));
+        in.read(block.data() + kept, static_cast<std::streamsize>(size));
         const auto read = static_cast<std::size_t>(in.gcount());
         if (read == 0) {
             break;
