@@ -103,7 +103,7 @@ int EntriesFromRecord(const std::filesystem::path& path, long long size) {
     std::string tail(static_cast<std::size_t>(std::min(end, kTail)), '\0');
     in.seekg(end - static_cast<long long>(tail.size()));
     in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    if (!in || tail.back() != '\n') {
+    if (!in || tail.size() < 2 || tail.back() != '\n') {
         return -1;
     }
     const std::size_t from = tail.rfind('\n', tail.size() - 2);
