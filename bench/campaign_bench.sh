@@ -3,7 +3,7 @@
 # three): batch --report against the same rows without it, on the real disk and on tmpfs, at
 # 10^3, 10^4 and 10^5 rows; one gt --report call into a report of 10^5 entries against one
 # into a report of one; rows with a site against plain rows; one `sky` call against a bare
-# process (the median of 41 pairs); the 2000-row campaign with --report. Goals: --report
+# process and the program's own start (41 rounds); the 2000-row campaign. Goals: --report
 # within 3 times, rows with a site within 10 times, sky within 2 times, the 2000-row campaign
 # with --report under 1 s.
 # Usage: bench/campaign_bench.sh [BUILD]   (default build)
@@ -72,17 +72,18 @@ plain=$(cpu "$cli" batch "$disk/plain.csv")
 site=$(cpu "$cli" batch "$disk/site.csv")
 echo "rows with a site, 10000: $site s against $plain s plain: $(ratio "$site" "$plain") times (goal: within 10)"
 
-# A call of a few milliseconds: 41 pairs, each `sky` next to a bare process so that a drift of
-# the machine's speed moves both, and the median of the pairs' ratios.
-pairs=$(for _ in $(seq 41); do
+# A call of a few milliseconds: 41 rounds, each `sky` next to a bare process and to this
+# program's own bare start (`sky` without options: start-up, then the error) so that a drift
+# of the machine's speed moves all three; the medians, and the median of the rounds' ratios.
+rounds=$(for _ in $(seq 41); do
     sky=$(task_ms "$cli" sky --site 48.1,11.6 --time 2026-12-16T14:05:00Z)
     bare=$(task_ms /bin/true)
-    echo "$sky $bare"
+    start=$(task_ms "$cli" sky)
+    echo "$sky $bare $start"
 done)
-sky=$(echo "$pairs" | awk '{ print $1 }' | sort -n | sed -n 21p)
-bare=$(echo "$pairs" | awk '{ print $2 }' | sort -n | sed -n 21p)
-times=$(echo "$pairs" | awk '{ printf "%.2f\n", $1 / $2 }' | sort -n | sed -n 21p)
-echo "sky, one call: $sky ms against $bare ms for a bare process (medians): $times times, the median of 41 pairs (goal: within 2)"
+median_of() { echo "$rounds" | awk -v c="$1" '{ print $c }' | sort -n | sed -n 21p; }
+median_ratio() { echo "$rounds" | awk -v c="$1" '{ printf "%.2f\n", $1 / $c }' | sort -n | sed -n 21p; }
+echo "sky, one call: $(median_of 1) ms against $(median_of 2) ms for a bare process: $(median_ratio 2) times (goal: within 2); against $(median_of 3) ms for the program's own start: $(median_ratio 3) times"
 
 rows 2000 > "$disk/c2000.csv"
 report="$disk/r2000.qrp"
