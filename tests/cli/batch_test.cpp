@@ -338,7 +338,7 @@ TEST(GeneralFormat, SameBytesAsPrintf) {
         const double unit = static_cast<double>(bits) / 4294967296.0;
         values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 5));
     }
-    // And doubles of every bit pattern, as a record's "%.17g" writes them.
+    // And doubles of every bit pattern, as "%.17g" writes them.
     std::uint64_t wide = 987654321;
     for (int i = 0; i < 20000; ++i) {
         wide = wide * 6364136223846793005u + 1442695040888963407u;
