@@ -240,7 +240,11 @@ void CMeasureDlg::OnRead(bool hot) {
                 }
                 QMetaObject::invokeMethod(
                     this,
-                    [this, hot, value = *value, i, unit, name] {
+                    [this, hot, value = *value, i, unit, name,
+                     dropped = m_session->TakeWarnings()] {
+                        for (const std::string& warning : dropped) {
+                            m_list->addItem(QString::fromStdString("Warning: " + warning));
+                        }
                         (hot ? m_hot : m_cold).push_back(value);
                         m_list->addItem(QString::fromStdString(
                             FormatC("%s %d: %.6g %s", name, i + 1, value, unit)));

@@ -127,6 +127,9 @@ int RunAuto(const AutoOptions& o) {
     const hands_free::Outcome outcome =
         hands_free::RunOnOff(plan, sourceAt, rotator, analyser, commands, surroundings, observer);
     ReleaseStopSignals();
+    for (const std::string& warning : analyser.TakeWarnings()) {
+        std::cerr << "quillary-cli: warning: " << Printable(warning) << '\n';
+    }
     if (outcome.stopped) {
         std::cerr << "quillary-cli: stopped: the antenna was told to stop; nothing written\n";
         return StopStatus();

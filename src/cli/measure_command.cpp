@@ -74,6 +74,9 @@ int RunMeasure(const MeasureOptions& o) {
             if (!value) {
                 fail(error);
             }
+            for (const std::string& warning : session.TakeWarnings()) {
+                std::cerr << "quillary-cli: warning: " << Printable(warning) << '\n';
+            }
             values.push_back(*value);
             if (!o.json) {
                 std::cout << name << ' ' << i + 1 << ": " << FormatC("%.6g", *value) << ' ' << unit

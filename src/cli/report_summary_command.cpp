@@ -45,7 +45,8 @@ int RunReportSummary(const ReportSummaryOptions& o) {
     const auto onEntry = [&](ReportEntry&& e) {
         std::optional<record::RecordedTest> recorded = records.For(e.index, e.utc);
         if (records.Exists() && !recorded) {
-            unpaired.push_back(std::to_string(e.index) + " (" + e.utc + ")");
+            unpaired.push_back(std::to_string(e.index) + " (" + e.utc + ": " + records.Miss() +
+                               ")");
         }
         if (o.json) {
             if (!first) {

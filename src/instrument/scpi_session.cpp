@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <numeric>
+#include <utility>
 
 namespace qlr::instrument {
 namespace {
@@ -16,6 +17,14 @@ std::string_view Trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
+}
+
+std::string FormatBound(double dbm) {
+    return (dbm > 0 ? "+" : "") + std::to_string(static_cast<int>(dbm));
+}
+
+bool EndsWith(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
 
 } // namespace
@@ -121,6 +130,15 @@ Answer ParseAnswer(std::string_view line, Unit unit) {
         answer.error = "the instrument answered '" + std::string(text) + "' (no measurement)";
         return answer;
     }
+    // No analyser or meter reads a power outside this (a floor far below any noise, a
+    // level that would burn the input): such a number is a fault, not a reading.
+    const double dbm = unit == Unit::kWatt ? 10 * std::log10(value) + 30 : value;
+    if (!(dbm >= kLowestDbm && dbm <= kHighestDbm)) {
+        answer.error = "the instrument answered '" + std::string(text) +
+                       "', outside what an analyser or meter reads (" + FormatBound(kLowestDbm) +
+                       " to " + FormatBound(kHighestDbm) + " dBm)";
+        return answer;
+    }
     answer.value = value;
     return answer;
 }
@@ -171,15 +189,28 @@ std::optional<YFactor> ComputeY(const std::vector<double>& cold, const std::vect
     return y;
 }
 
-void Session::Drain() {
+void Session::Drain(std::chrono::milliseconds wait) {
     std::string line;
     std::string ignored;
-    while (transport_.ReadLine(line, kDrainWait, ignored)) {
+    while (transport_.ReadLine(line, wait, ignored)) {
+        Unasked(line);
     }
 }
 
+void Session::Unasked(std::string_view line) {
+    if (!Trimmed(line).empty()) {
+        warnings_.push_back("a line the instrument sent unasked was dropped: '" +
+                            std::string(Trimmed(line).substr(0, 80)) + "'");
+    }
+}
+
+std::vector<std::string> Session::TakeWarnings() {
+    return std::exchange(warnings_, {});
+}
+
 std::optional<std::string> Session::Query(const std::string& command, std::string& error) {
-    Drain();
+    // Lines nobody asked for (a set-up command's answer, a greeting) drained first.
+    Drain(kDrainWait);
     if (!transport_.SendLine(command, error)) {
         return std::nullopt;
     }
@@ -188,6 +219,81 @@ std::optional<std::string> Session::Query(const std::string& command, std::strin
         return std::nullopt;
     }
     return std::string(Trimmed(line));
+}
+
+std::optional<std::string> Session::ReadingAnswer(const std::string& command, std::string& error) {
+    if (matching_ == Matching::kPlain) {
+        return Query(command, error);
+    }
+    Drain(std::chrono::milliseconds(0)); // what already came, without waiting
+    if (!transport_.SendLine(command + kMatch, error)) {
+        return std::nullopt;
+    }
+    if (matching_ == Matching::kOpc) {
+        return MatchedAnswer(error);
+    }
+    // The first reading shows whether the instrument answers *OPC? after the query.
+    std::string line;
+    if (!transport_.ReadLine(line, timeout_, error)) {
+        return std::nullopt;
+    }
+    const std::string_view text = Trimmed(line);
+    if (EndsWith(text, ";1")) {
+        matching_ = Matching::kOpc;
+        return std::string(Trimmed(text.substr(0, text.size() - 2)));
+    }
+    std::string next;
+    std::string ignored;
+    if (transport_.ReadLine(next, kDrainWait, ignored)) {
+        if (Trimmed(next) == "1") {
+            matching_ = Matching::kOpc;
+            return std::string(text);
+        }
+        Unasked(next);
+    }
+    matching_ = Matching::kPlain;
+    return std::string(text);
+}
+
+// The answer that ends with *OPC?'s "1" (on its line after a ';', or the next line): the
+// query's own. A line before it is another's (a late status line, a second sweep's
+// result), dropped with a warning.
+std::optional<std::string> Session::MatchedAnswer(std::string& error) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout_;
+    std::optional<std::string> candidate;
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        std::string line;
+        if (left.count() <= 0 || !transport_.ReadLine(line, left, error)) {
+            if (left.count() <= 0 || error.rfind("timed out", 0) == 0) {
+                error = "timed out after " + std::to_string(timeout_.count()) + " ms";
+            }
+            if (candidate) {
+                Unasked(*candidate);
+            }
+            return std::nullopt;
+        }
+        const std::string_view text = Trimmed(line);
+        if (EndsWith(text, ";1")) {
+            if (candidate) {
+                Unasked(*candidate);
+            }
+            return std::string(Trimmed(text.substr(0, text.size() - 2)));
+        }
+        if (text == "1" && candidate) {
+            return candidate;
+        }
+        if (candidate) {
+            Unasked(*candidate);
+        }
+        if (text == "1") {
+            Unasked(text);
+            candidate.reset();
+        } else {
+            candidate = std::string(text);
+        }
+    }
 }
 
 std::optional<std::string> Session::Identify(std::string& error) {
@@ -208,26 +314,20 @@ bool Session::Setup(const Commands& commands, std::string& error) {
         if (!transport_.SendLine(command, error)) {
             return false;
         }
-        std::optional<std::string> answer = Query("SYST:ERR?", error);
-        // An error answer is a code, a comma and a quoted text: anything else is the
-        // set-up command's own late answer, and the error's is the next line.
-        for (int stray = 0; answer && stray < 4 && answer->find(",\"") == std::string::npos;
-             ++stray) {
-            std::string line;
-            answer = transport_.ReadLine(line, timeout_, error)
-                         ? std::optional<std::string>(Trimmed(line))
-                         : std::nullopt;
-        }
+        const std::optional<std::string> answer = Query("SYST:ERR?", error);
         if (!answer) {
             error = "no answer to SYST:ERR? after '" + command + "': " + error;
             return false;
         }
+        // "0", "+0,\"No error\"", "0,No error": the number at the start is the error's.
         const std::string_view text = *answer;
         const std::size_t sign = !text.empty() && text.front() == '+' ? 1 : 0;
         int code = 0;
         const auto [end, status] =
             std::from_chars(text.data() + sign, text.data() + text.size(), code);
-        if (status != std::errc() || (end != text.data() + text.size() && *end != ',')) {
+        const std::string_view rest =
+            Trimmed(text.substr(static_cast<std::size_t>(end - text.data())));
+        if (status != std::errc() || (!rest.empty() && rest.front() != ',')) {
             error =
                 "the instrument answered '" + *answer + "' to SYST:ERR? after '" + command + "'";
             return false;
@@ -241,13 +341,14 @@ bool Session::Setup(const Commands& commands, std::string& error) {
 }
 
 std::optional<double> Session::Read(const Commands& commands, std::string& error) {
-    const std::optional<std::string> line = Query(commands.query, error);
+    const std::optional<std::string> line = ReadingAnswer(commands.query, error);
     if (!line) {
         return std::nullopt;
     }
     Answer answer = ParseAnswer(*line, commands.unit);
     if (!answer.value) {
         error = std::move(answer.error);
+        Drain(kDrainWait); // whatever else the fault sent, before the next query
     }
     return answer.value;
 }

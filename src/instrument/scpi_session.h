@@ -63,7 +63,10 @@ Commands CommandsFor(Preset preset, const std::string& customSetup = {},
 
 // An answer to a reading query as a number, or the reason it is none: an SCPI error
 // answer (-113,"Undefined header"), text that is not a number, SCPI's 9.9E37 (no valid
-// reading), a power of 0 W or less, -999 dBm or below (a family's "no measurement").
+// reading), a power of 0 W or less, -999 dBm or below (a family's "no measurement"), a
+// power outside kLowestDbm..kHighestDbm.
+inline constexpr double kLowestDbm = -300;
+inline constexpr double kHighestDbm = 100;
 struct Answer {
     std::optional<double> value;
     std::string error;
@@ -90,9 +93,11 @@ std::optional<YFactor> ComputeY(const std::vector<double>& cold, const std::vect
                                 Unit unit);
 
 // One session: the greeting, the set-up and the readings, each failing with its reason.
-// Before each query, lines nobody asked for (a set-up command's answer, a second line to
-// one query, a greeting) are drained: a late or extra answer is never taken as a reading.
-// The time-out is per answer.
+// Each reading query is sent with *OPC? after it, so that its answer ends with that "1": a
+// line without it (a late status line, a second sweep's result) is another's, dropped with
+// a warning, never taken as a reading. An instrument whose first reading shows that it does
+// not answer so has lines nobody asked for drained before each query instead, as the
+// set-up's queries always are. The time-out is per answer.
 class Session {
 public:
     Session(Transport& transport, std::chrono::milliseconds timeout)
@@ -103,18 +108,28 @@ public:
     // Each set-up command, then SYST:ERR? until it answers 0: an error names the command.
     bool Setup(const Commands& commands, std::string& error);
     std::optional<double> Read(const Commands& commands, std::string& error);
+    // The lines dropped since the last call, in words for a warning.
+    std::vector<std::string> TakeWarnings();
 
     // How long a line nobody asked for may take to arrive and still be drained: past a
     // TCP stack's delayed acknowledgement (40 ms), which holds back an instrument's second
     // small line until the first is acknowledged.
     static constexpr std::chrono::milliseconds kDrainWait{60};
+    // Appended to each query: its answer then ends with ";1" (or a line "1").
+    static constexpr const char* kMatch = ";*OPC?";
 
 private:
     std::optional<std::string> Query(const std::string& command, std::string& error);
-    void Drain();
+    std::optional<std::string> ReadingAnswer(const std::string& command, std::string& error);
+    std::optional<std::string> MatchedAnswer(std::string& error);
+    void Drain(std::chrono::milliseconds wait);
+    void Unasked(std::string_view line);
 
     Transport& transport_;
     std::chrono::milliseconds timeout_;
+    enum class Matching { kUnknown, kOpc, kPlain };
+    Matching matching_ = Matching::kUnknown;
+    std::vector<std::string> warnings_;
 };
 
 } // namespace qlr::instrument

@@ -5,6 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <charconv>
+
 namespace qlr::record {
 namespace {
 
@@ -121,8 +124,50 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
     return t;
 }
 
+namespace {
+
+// A test line's index, read cheaply (as TestRecordLine writes it); -1 for another line.
+int EntryOf(std::string_view line) {
+    constexpr std::string_view kTest = "{\"kind\":\"test\",";
+    constexpr std::string_view kEntry = ",\"entry\":";
+    const std::size_t at = line.find(kEntry);
+    if (line.substr(0, kTest.size()) != kTest || at == std::string_view::npos) {
+        return -1;
+    }
+    int entry = -1;
+    const char* const end = line.data() + line.size();
+    return std::from_chars(line.data() + at + kEntry.size(), end, entry).ec == std::errc() ? entry
+                                                                                           : -1;
+}
+
+} // namespace
+
 RecordAlongReport::RecordAlongReport(const std::filesystem::path& report)
-    : file_(system::OpenFile(RecordPathFor(report), "rb")) {}
+    : file_(system::OpenFile(RecordPathFor(report), "rb")) {
+    if (!file_) {
+        return;
+    }
+    // A first pass finds where the indices start again: each line at or below an earlier
+    // index, kept with the least index from there on.
+    int highest = -1;
+    while (NextLine()) {
+        ++lineNumber_;
+        const int entry = EntryOf(line_);
+        if (entry < 0) {
+            continue;
+        }
+        if (entry <= highest) {
+            restarts_.push_back({lineNumber_ - 1, entry});
+        }
+        highest = std::max(highest, entry);
+    }
+    for (std::size_t i = restarts_.size(); i-- > 1;) {
+        restarts_[i - 1].least = std::min(restarts_[i - 1].least, restarts_[i].least);
+    }
+    std::rewind(file_);
+    lineNumber_ = 0;
+    firstPass_ = false;
+}
 
 RecordAlongReport::~RecordAlongReport() {
     if (file_) {
@@ -143,43 +188,64 @@ bool RecordAlongReport::NextLine() {
             line_ += static_cast<char>(c);
         }
         if (cut) {
-            ++tooLong_;
+            tooLong_ += firstPass_ ? 1 : 0; // counted once, on the first pass
             continue;
         }
         return c != EOF || !line_.empty();
     }
 }
 
-int RecordAlongReport::TooLong() {
-    while (file_ && NextLine()) {
+bool RecordAlongReport::Replaced(int entry) {
+    while (nextRestart_ < restarts_.size() && restarts_[nextRestart_].after < lineNumber_) {
+        ++nextRestart_;
     }
-    return tooLong_;
+    return nextRestart_ < restarts_.size() && restarts_[nextRestart_].least <= entry;
 }
 
 std::optional<RecordedTest> RecordAlongReport::For(int entryIndex, const std::string& utc) {
+    miss_.clear();
     if (!file_) {
         return std::nullopt;
     }
+    const auto missing = [&](std::string why) {
+        miss_ = tornSince_ ? "its line in the record is torn" : std::move(why);
+        tornSince_ = 0;
+        return std::nullopt;
+    };
     while (true) {
         if (!pending_) {
             if (!NextLine()) {
-                return std::nullopt;
+                return missing("no line in the record");
             }
+            ++lineNumber_;
             pending_ = ReadRecordedTest(line_);
             if (!pending_) {
+                if (!Json::accept(line_)) {
+                    ++tornSince_;
+                }
+                continue;
+            }
+            if (Replaced(pending_->entry)) {
+                pending_.reset(); // a line whose entry was never written
                 continue;
             }
         }
         if (pending_->entry < entryIndex) { // an entry the report no longer reads
             pending_.reset();
+            tornSince_ = 0;
             continue;
         }
         if (pending_->entry > entryIndex) { // this entry has no line
-            return std::nullopt;
+            return missing("no line in the record");
         }
         std::optional<RecordedTest> found;
         if (pending_->utc == utc) {
             found = std::move(pending_);
+            tornSince_ = 0;
+        } else {
+            miss_ = "the record's line " + std::to_string(entryIndex) + " is of another test (" +
+                    pending_->utc + ")";
+            tornSince_ = 0;
         }
         pending_.reset();
         return found;

@@ -70,7 +70,10 @@ struct RecordedTest {
 std::optional<RecordedTest> ReadRecordedTest(std::string_view line);
 
 // The record beside a report, read along with the report's entries in their order: each
-// entry's line is found without holding the record, in memory bounded by one line.
+// entry's line is found without holding the record, in memory bounded by one line (and by
+// the places where the record's indices start again). A line is replaced by a later line of
+// the same or a lower index: a writer killed after a record line and before its entry
+// leaves such a line, and the next writer gives its own entry that index again.
 class RecordAlongReport {
 public:
     explicit RecordAlongReport(const std::filesystem::path& report);
@@ -81,17 +84,31 @@ public:
     bool Exists() const { return file_ != nullptr; }
     // The entry's test, when the record holds it under the same index and UTC line.
     std::optional<RecordedTest> For(int entryIndex, const std::string& utc);
+    // Why the last For found nothing, in words for a list of such entries.
+    const std::string& Miss() const { return miss_; }
     // The lines of the whole record passed over for their length (more than 1 MiB: not the
-    // record's); once the entries are read, the rest of the record is read to know.
-    int TooLong();
+    // record's).
+    int TooLong() const { return tooLong_; }
 
 private:
     bool NextLine();
+    bool Replaced(int entry);
 
     std::FILE* file_ = nullptr;
     std::string line_;
+    long long lineNumber_ = 0;
     std::optional<RecordedTest> pending_;
     int tooLong_ = 0;
+    bool firstPass_ = true;
+    int tornSince_ = 0; // lines that are no JSON passed since the last entry's line
+    std::string miss_;
+    // Where the indices start again: after line `after`, no line has an index above `least`.
+    struct Restart {
+        long long after = 0;
+        int least = 0;
+    };
+    std::vector<Restart> restarts_;
+    std::size_t nextRestart_ = 0;
 };
 
 } // namespace qlr::record

@@ -24,42 +24,74 @@ FileWrite Failed(int error) {
     return result;
 }
 
-// The record's line after the report's bytes; false with errno set when it cannot be
-// written whole, the record file then cut back.
-bool AppendRecord(const std::filesystem::path& report, const RecordLine& record, int entries,
-                  long long reportSize) {
-    const std::string line = record(entries + 1, reportSize);
-    const std::filesystem::path path = RecordPathFor(report);
-    Descriptor file;
-    bool created = false;
-    if (!file.Open(path, false)) {
-        if (errno != ENOENT || !file.Open(path, true)) {
-            return false;
-        }
-        created = true;
+// What a file that does not end in a line end needs first, so that the next bytes start a
+// line of their own (a writer killed mid-line leaves such a tail): nothing after a line end.
+std::string LineEndRepair(const Descriptor& file, std::string_view lineEnd) {
+    const int last = file.LastByte();
+    if (last < 0 || last == '\n') {
+        return {};
     }
-    const long long before = file.Size();
-    if (before < 0) {
-        return false;
-    }
-    if (!file.WriteAll(line) || !file.Sync()) {
-        const int error = errno;
-        file.TruncateTo(before);
-        if (created) {
-            file.Close();
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored); // no empty record is left behind
-        }
-        errno = error;
-        return false;
-    }
-    return file.Close();
+    return last == '\r' ? std::string(lineEnd.substr(lineEnd.size() - 1)) : std::string(lineEnd);
 }
 
-// Lines that start with "Start of Test" from offset (a line's start) on, read a block at a
-// time: a report of 10^5 entries is 50 MB.
+constexpr std::string_view kReportLineEnd = "\r\n";
+constexpr std::string_view kRecordLineEnd = "\n";
+
+// The record's line, written before the report's bytes: a writer killed between the two
+// leaves a line the report has no entry for (the next line of that index replaces it for
+// the readers), never an entry without its line. Undo cuts the record back.
+class RecordWrite {
+public:
+    explicit RecordWrite(std::filesystem::path path) : path_(std::move(path)) {}
+    // False with errno set when the line cannot be written whole (the record then cut back).
+    bool Write(const std::string& line) {
+        if (!file_.Open(path_, false)) {
+            if (errno != ENOENT || !file_.Open(path_, true)) {
+                return false;
+            }
+            created_ = true;
+        }
+        before_ = file_.Size();
+        if (before_ < 0) {
+            return false;
+        }
+        if (!file_.WriteAll(LineEndRepair(file_, kRecordLineEnd) + line) || !file_.Sync()) {
+            const int error = errno;
+            Undo();
+            errno = error;
+            return false;
+        }
+        return true;
+    }
+    void Undo() {
+        file_.TruncateTo(before_);
+        file_.Sync();
+        if (created_) {
+            file_.Close();
+            std::error_code ignored;
+            std::filesystem::remove(path_, ignored); // no empty record is left behind
+        }
+    }
+    bool Close() { return file_.Close(); }
+
+private:
+    std::filesystem::path path_;
+    Descriptor file_;
+    long long before_ = 0;
+    bool created_ = false;
+};
+
+// An entry starts where the readers see one: a line (after an LF or a CR) that starts with
+// this. Counted the same way here, an entry's index is the one the readers give it.
+constexpr std::string_view kStart = "Start of Test ";
+
+bool LineStartsAt(std::string_view text, std::size_t at) {
+    return at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r';
+}
+
+// Entries from offset (a line's start) on, read a block at a time: a report of 10^5
+// entries is 50 MB.
 int CountEntriesFrom(const std::filesystem::path& path, long long offset) {
-    constexpr std::string_view kStart = "Start of Test";
     constexpr long long kBlock = 1 << 20;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     const long long end = in ? static_cast<long long>(in.tellg()) : -1;
@@ -83,7 +115,7 @@ int CountEntriesFrom(const std::filesystem::path& path, long long offset) {
         const std::string_view text(block.data(), kept + read);
         for (std::size_t at = text.find(kStart, 1); at != std::string_view::npos;
              at = text.find(kStart, at + 1)) {
-            count += text[at - 1] == '\n' ? 1 : 0;
+            count += LineStartsAt(text, at) ? 1 : 0;
         }
         kept = std::min(text.size(), kStart.size());
         std::memmove(block.data(), text.data() + text.size() - kept, kept);
@@ -116,11 +148,12 @@ int EntriesFromRecord(const std::filesystem::path& path, long long size) {
     return place.entry >= 1 && place.reportSize == size ? place.entry : -1;
 }
 
-int EntriesIn(const std::string& bytes) {
+// The entries in bytes written after a line end.
+int EntriesIn(std::string_view bytes) {
     int count = 0;
-    for (std::size_t at = bytes.find("Start of Test"); at != std::string::npos;
-         at = bytes.find("Start of Test", at + 1)) {
-        count += at == 0 || bytes[at - 1] == '\n' ? 1 : 0;
+    for (std::size_t at = bytes.find(kStart); at != std::string_view::npos;
+         at = bytes.find(kStart, at + 1)) {
+        count += LineStartsAt(bytes, at) ? 1 : 0;
     }
     return count;
 }
@@ -153,32 +186,35 @@ void Remember(const std::filesystem::path& path, long long size, int entries) {
     g_known = {path, size, entries};
 }
 
-// Appends bytes (and the record) under the lock; on any failure the file is cut back to
-// its length before. The unlock comes with the close.
-FileWrite AppendLocked(Descriptor& file, const std::string& bytes, long long before,
+// Appends bytes (and the record) under the lock; on any failure both files are cut back to
+// their length before. The unlock comes with the close.
+FileWrite AppendLocked(Descriptor& file, const std::string& entryBytes, long long before,
                        const std::filesystem::path& path, const RecordLine* record) {
+    const std::string bytes = LineEndRepair(file, kReportLineEnd) + entryBytes;
     // Counted under the lock, before this entry: the entry's index in the report.
     const int entries = record ? EntriesBefore(path, before) : 0;
-    if (!file.WriteAll(bytes) || !file.Sync()) {
-        const int error = errno;
-        file.TruncateTo(before);
-        return Failed(error);
-    }
-    if (record &&
-        !AppendRecord(path, *record, entries, before + static_cast<long long>(bytes.size()))) {
-        const int error = errno;
-        file.TruncateTo(before);
-        FileWrite failed = Failed(error);
+    const long long after = before + static_cast<long long>(bytes.size());
+    RecordWrite recordWrite(RecordPathFor(path));
+    if (record && !recordWrite.Write((*record)(entries + 1, after))) {
+        FileWrite failed = Failed(errno);
         failed.missing = false;
         failed.reason = "its record " + RecordPathFor(path).filename().string() +
                         " could not be written: " + failed.reason;
         return failed;
     }
-    if (!file.Close()) {
+    if (!file.WriteAll(bytes) || !file.Sync()) {
+        const int error = errno;
+        file.TruncateTo(before);
+        if (record) {
+            recordWrite.Undo();
+        }
+        return Failed(error);
+    }
+    if (!file.Close() || (record && !recordWrite.Close())) {
         return Failed(errno);
     }
     if (record) {
-        Remember(path, before + static_cast<long long>(bytes.size()), entries + EntriesIn(bytes));
+        Remember(path, after, entries + EntriesIn(bytes));
     }
     return {};
 }
@@ -226,6 +262,11 @@ FileWrite ReportAppender::Append(const std::string& header, const std::string& e
             return Failed(errno);
         }
         files->entries = EntriesBefore(path_, files->reportSize);
+        // A tail cut mid-line (a writer killed) is ended before the group's first bytes.
+        reportBytes_ = LineEndRepair(files->report, kReportLineEnd);
+        recordBytes_ = LineEndRepair(files->record, kRecordLineEnd);
+        files->reportSize += static_cast<long long>(reportBytes_.size());
+        files->recordSize += static_cast<long long>(recordBytes_.size());
         files_ = std::move(files);
     }
     Files& f = *files_;
@@ -252,7 +293,9 @@ FileWrite ReportAppender::Commit() {
     FileWrite result;
     int kept = pending_;
     int error = 0;
-    if (!f.report.WriteAll(reportBytes_) || !f.record.WriteAll(recordBytes_)) {
+    // The record first: a writer killed between the two leaves lines without entries (read
+    // as replaced by the next lines of their indices), never entries without lines.
+    if (!f.record.WriteAll(recordBytes_) || !f.report.WriteAll(reportBytes_)) {
         // Not all of it fits: the entries that do, one by one, each with its record.
         error = errno;
         f.report.TruncateTo(f.reportStart);
@@ -262,8 +305,8 @@ FileWrite ReportAppender::Commit() {
         std::pair<std::size_t, std::size_t> from{0, 0};
         for (kept = 0; kept < pending_; ++kept) {
             const auto [reportEnd, recordEnd] = ends_[static_cast<std::size_t>(kept)];
-            if (!f.report.WriteAll(report.substr(from.first, reportEnd - from.first)) ||
-                !f.record.WriteAll(record.substr(from.second, recordEnd - from.second))) {
+            if (!f.record.WriteAll(record.substr(from.second, recordEnd - from.second)) ||
+                !f.report.WriteAll(report.substr(from.first, reportEnd - from.first))) {
                 f.report.TruncateTo(f.reportStart + static_cast<long long>(from.first));
                 f.record.TruncateTo(f.recordStart + static_cast<long long>(from.second));
                 break;

@@ -160,6 +160,21 @@ bool Descriptor::Linked() const {
 #endif
 }
 
+int Descriptor::LastByte() const {
+    const long long size = Size();
+    if (size <= 0) {
+        return -1;
+    }
+    unsigned char last = 0;
+#ifdef _WIN32
+    _lseeki64(fd_, size - 1, SEEK_SET);
+    const int n = _read(fd_, &last, 1);
+#else
+    const ssize_t n = ::pread(fd_, &last, 1, static_cast<off_t>(size - 1));
+#endif
+    return n == 1 ? last : -1;
+}
+
 bool Descriptor::StartsWith(const std::string& text) const {
     std::string head(text.size(), '\0');
     std::size_t got = 0;

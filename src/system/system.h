@@ -48,6 +48,8 @@ public:
     // have removed it between another writer's open and lock).
     bool Linked() const;
     bool StartsWith(const std::string& text) const;
+    // The file's last byte, or -1 when it is empty or cannot be read.
+    int LastByte() const;
     // Appends all of bytes.
     bool WriteAll(std::string_view bytes);
     bool Sync();

@@ -59,7 +59,8 @@ TEST(CliMeasure, EveryFamilyGivesYAndReadingsFromFreshSweeps) {
                                      " --readings 2 --json");
             ASSERT_EQ(o.status, 0) << row.preset << o.err;
             // (Under Wine /dev/null reads as a terminal: the pause's prompt may stand here.)
-            EXPECT_EQ(o.err.find("warning"), std::string::npos)
+            // A chatty instrument's second lines are dropped, each with a warning.
+            EXPECT_EQ(o.err.find(chatty ? "warning: cold" : "warning"), std::string::npos)
                 << row.preset << " chatty " << chatty << o.err;
             const nlohmann::json j = nlohmann::json::parse(o.out);
             EXPECT_EQ(j["unit"], row.unit);
@@ -76,7 +77,7 @@ TEST(CliMeasure, EveryFamilyGivesYAndReadingsFromFreshSweeps) {
             for (const std::string& command : row.setup) {
                 sent.insert(sent.end(), {command, "SYST:ERR?"});
             }
-            sent.insert(sent.end(), 4, row.query);
+            sent.insert(sent.end(), 4, row.query + std::string(";*OPC?"));
             EXPECT_EQ(simulator.Received(), sent) << row.preset;
         }
     }
@@ -115,8 +116,8 @@ TEST(CliMeasure, TextAndReadingsForGt) {
     ASSERT_EQ(cold.status, 0) << cold.err;
     EXPECT_EQ(cold.out, "{\"instrument\":\"Quillary Test,Simulated Analyser,0001,1.0\","
                         "\"unit\":\"dBm\",\"cold\":[-90.5]}\n");
-    EXPECT_EQ(one.Received(),
-              (std::vector<std::string>{"*IDN?", "*CLS", "SENS:AVER ON", "SYST:ERR?", "READ?"}));
+    EXPECT_EQ(one.Received(), (std::vector<std::string>{"*IDN?", "*CLS", "SENS:AVER ON",
+                                                        "SYST:ERR?", "READ?;*OPC?"}));
 
     // The same value for a whole series: warned about, the readings kept.
     ScpiSimulator stale({.answers = {"-95.5", "-95.5", "-95.5"}});
@@ -125,6 +126,28 @@ TEST(CliMeasure, TextAndReadingsForGt) {
     EXPECT_EQ(same.status, 0);
     EXPECT_NE(same.err.find("warning: cold: all 3 readings are the same value"), std::string::npos)
         << same.err;
+}
+
+// An instrument that sends a line of its own 100 ms after each answer (a status line, a
+// second sweep's result): each reading is still its own query's, every time, whether the
+// instrument puts *OPC?'s "1" after the answer or on a line of its own.
+TEST(CliMeasure, ALateLineIsNeverAReading) {
+    for (const bool opcLine : {false, true}) {
+        ScpiSimulator simulator(
+            {.answers = {"-100.0", "-100.2", "-100.1", "-97.0", "-96.5", "-97.5"},
+             .opcLine = opcLine,
+             .sweepMs = 70,
+             .lateLine = "-20.0"});
+        const Outcome o =
+            RunCli("measure " + At(simulator) + " --preset channel-power --readings 3 --json");
+        ASSERT_EQ(o.status, 0) << o.err;
+        const nlohmann::json j = nlohmann::json::parse(o.out);
+        EXPECT_EQ(j["cold"], nlohmann::json({-100.0, -100.2, -100.1})) << o.out;
+        EXPECT_EQ(j["hot"], nlohmann::json({-97.0, -96.5, -97.5})) << o.out;
+        EXPECT_NE(o.err.find("warning: a line the instrument sent unasked was dropped: '-20.0'"),
+                  std::string::npos)
+            << o.err;
+    }
 }
 
 TEST(CliMeasure, FaultsAreOneLineAndStatusOne) {

@@ -18,7 +18,15 @@ TEST(ScpiAnswers, NumbersErrorsGarbageAndNoMeasurement) {
         {"-95.123", Unit::kDbm, -95.123, ""},
         {"+1.234E-03\r", Unit::kWatt, 1.234e-3, ""},
         {"  -97.5  ", Unit::kDbmPerHz, -97.5, ""},
-        {"-998.9", Unit::kDbm, -998.9, ""},
+        {"-299.5", Unit::kDbm, -299.5, ""},
+        {"+99.5", Unit::kDbm, 99.5, ""},
+        {"-998.99", Unit::kDbmPerHz, std::nullopt,
+         "the instrument answered '-998.99', outside what an analyser or meter reads (-300 to "
+         "+100 dBm)"},
+        {"100.5", Unit::kDbm, std::nullopt, "the instrument answered '100.5', outside"},
+        {"1e-320", Unit::kWatt, std::nullopt, "the instrument answered '1e-320', outside"},
+        {"9.89E37", Unit::kWatt, std::nullopt, "the instrument answered '9.89E37', outside"},
+        {"1.0E-30", Unit::kWatt, 1e-30, ""},
         {"-113,\"Undefined header\"", Unit::kDbm, std::nullopt,
          "the instrument answered an error: -113,\"Undefined header\""},
         {"-95.1 dBm", Unit::kDbm, std::nullopt,
@@ -114,11 +122,15 @@ public:
     std::deque<std::string> script;
     std::deque<std::string> arrived;
     std::vector<std::string> sent;
+    bool opc = false; // answers a query ending in ";*OPC?" with ";1" after its answer
     bool SendLine(const std::string& line, std::string&) override {
         sent.push_back(line);
         if (line.find('?') != std::string::npos && !script.empty()) {
             std::string answer = script.front();
             script.pop_front();
+            if (opc && line.size() > 6 && line.substr(line.size() - 6) == ";*OPC?") {
+                answer += ";1";
+            }
             for (std::size_t lf = answer.find('\n'); lf != std::string::npos;
                  lf = answer.find('\n')) {
                 arrived.push_back(answer.substr(0, lf));
@@ -155,10 +167,58 @@ TEST(Session, GreetingSetupCheckedAndReadings) {
     EXPECT_FALSE(session.Read(commands, error));
     EXPECT_EQ(error, "timed out after 300 ms");
     const std::string q = ":INIT:IMM;*WAI;:CALC:MARK1:Y?";
+    // The first reading asks for *OPC?'s "1"; this instrument gives none: plain queries on.
     EXPECT_EQ(replay.sent,
               (std::vector<std::string>{"*IDN?", "*CLS", ":INIT:CONT OFF", "SYST:ERR?",
                                         ":CALC:MARK1:STAT ON", "SYST:ERR?", ":CALC:MARK1:FUNC NOIS",
-                                        "SYST:ERR?", q, q, q}));
+                                        "SYST:ERR?", q + ";*OPC?", q, q}));
+}
+
+// With *OPC?'s "1" after each answer, a line without it is another's: dropped with a
+// warning however late it comes, never a reading, and no reading is one answer behind.
+TEST(Session, EachAnswerIsMatchedToItsOwnQuery) {
+    const Commands commands = CommandsFor(Preset::kKeysightChannelPower);
+    Replay replay;
+    replay.opc = true;
+    replay.script = {"Maker,Model,1,2", "+0,\"No error\"", "0", "-60.25"};
+    Session session(replay, std::chrono::milliseconds(300));
+    std::string error;
+    ASSERT_TRUE(session.Identify(error));
+    ASSERT_TRUE(session.Setup(commands, error)) << error;
+    EXPECT_EQ(session.Read(commands, error), -60.25);
+    replay.arrived.push_back("STATUS:READY"); // came late, after the answer
+    // Written out from here: "-70.5" comes before the answer that carries the "1".
+    replay.opc = false;
+    replay.script = {"-70.5\n-61.5;1", "-62.5\n1"};
+    EXPECT_EQ(session.Read(commands, error), -61.5) << error;
+    EXPECT_EQ(session.Read(commands, error), -62.5) << "the value, then \"1\" on its own line";
+    EXPECT_EQ(
+        session.TakeWarnings(),
+        (std::vector<std::string>{"a line the instrument sent unasked was dropped: 'STATUS:READY'",
+                                  "a line the instrument sent unasked was dropped: '-70.5'"}));
+    EXPECT_EQ(replay.sent.back(), ":READ:CHP:CHP?;*OPC?");
+}
+
+// SYST:ERR?'s answer in the forms instruments give: the number at its start is the error.
+TEST(Session, SetUpErrorsInEveryForm) {
+    const Commands commands{{"A"}, "Q?", Unit::kDbm};
+    struct Row {
+        const char* answer;
+        const char* error; // empty: no error
+    };
+    for (const Row& row :
+         {Row{"0", ""}, Row{"+0,No error", ""}, Row{"+0,\"No error\"", ""},
+          Row{"-113,Undefined header", "the instrument refused 'A': -113,Undefined header"},
+          Row{"No error", "the instrument answered 'No error' to SYST:ERR? after 'A'"},
+          Row{"0x", "the instrument answered '0x' to SYST:ERR? after 'A'"}}) {
+        Replay replay;
+        replay.script = {"Maker", row.answer};
+        Session session(replay, std::chrono::milliseconds(300));
+        std::string error;
+        ASSERT_TRUE(session.Identify(error));
+        EXPECT_EQ(session.Setup(commands, error), !*row.error) << row.answer;
+        EXPECT_EQ(*row.error ? error : "", row.error);
+    }
 }
 
 TEST(Session, NothingStrayIsTakenAsAReadingAndASetUpErrorNamesItsCommand) {

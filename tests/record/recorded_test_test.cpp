@@ -3,7 +3,11 @@
 // their lines along the report.
 
 #include "record/recorded_test.h"
+#include "report/report_file.h"
+#include "report/report_reader.h"
 #include "report/report_record.h"
+#include "report/report_text.h"
+#include "report/utc_stamp.h"
 
 #include <cmath>
 #include <cstdio>
@@ -159,6 +163,109 @@ TEST(RecordedTest, EachEntryFindsItsLineAlongTheReport) {
         EXPECT_FALSE(along.For(5, "u5"));
         EXPECT_EQ(along.TooLong(), 2);
         EXPECT_FALSE(record::RecordAlongReport(dir / "none.qrp").Exists());
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A writer killed after a record line and before its entry leaves the line; the next writer
+// gives its own entry that index again, and its later line is the one read.
+TEST(RecordedTest, ALineWhoseEntryWasNeverWrittenGivesWayToTheNextOfItsIndex) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_restart_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path report = dir / "r.qrp";
+    const Evaluation moon = Evaluate(TestAt(kSourceMoon, {1.2f}));
+    {
+        std::ofstream out(RecordPathFor(report), std::ios::binary);
+        out << TestRecordLine(moon, "u1", 1, 0, 0) << TestRecordLine(moon, "u", 2, 0, 0)
+            << TestRecordLine(moon, "x", 3, 0, 0) << "{\"kind\":\"te\n"
+            << TestRecordLine(moon, "u", 2, 0, 0) << TestRecordLine(moon, "u3", 3, 0, 0)
+            << "{\"kind\":\"test\",\"ut\n"
+            << TestRecordLine(moon, "u5", 5, 0, 0) << TestRecordLine(moon, "u6b", 6, 0, 0)
+            << TestRecordLine(moon, "u6", 6, 0, 0);
+    }
+    {
+        record::RecordAlongReport along(report);
+        EXPECT_EQ(along.For(1, "u1")->utc, "u1");
+        const auto second = along.For(2, "u");
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->line, TestRecordLine(moon, "u", 2, 0, 0).substr(0, second->line.size()));
+        EXPECT_EQ(along.For(3, "u3")->utc, "u3") << "the line of 3 written after the kill";
+        EXPECT_FALSE(along.For(4, "u4"));
+        EXPECT_EQ(along.Miss(), "its line in the record is torn");
+        EXPECT_EQ(along.For(5, "u5")->utc, "u5");
+        EXPECT_EQ(along.For(6, "u6")->utc, "u6");
+        EXPECT_FALSE(along.For(7, "u7"));
+        EXPECT_EQ(along.Miss(), "no line in the record");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A writer killed at any byte of a test's write (its record line first, then its entry),
+// then two more tests: every entry the report's reader reads finds its own line.
+TEST(RecordedTest, AKillAtAnyByteOfAWriteLeavesEveryReadableEntryPaired) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("qlr_kill_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path report = dir / "r.qrp";
+    int tests = 0;
+    // Each test its own antenna and time, so a line paired with another's entry shows.
+    const auto next = [&] {
+        ++tests;
+        EvaluationInput input = TestAt(kSourceSolar, {1.0f + 0.01f * static_cast<float>(tests)});
+        input.setup.m_antennaId = "ANT-" + std::to_string(tests);
+        return Evaluate(input);
+    };
+    const auto stampOf = [](int test) { return FormatUtcStamp(1800000000 + 60 * test); };
+    const auto write = [&](const Evaluation& e) {
+        const std::string utc = stampOf(tests);
+        const RecordLine line = [&](int index, std::int64_t size) {
+            return TestRecordLine(e, utc, index, size, 0);
+        };
+        const std::string entry = TestEntry(e, utc);
+        FileWrite written = CreateReportFile(report, ReportHeader("r.qrp"), entry, &line);
+        if (!written.ok && written.error == EEXIST) {
+            written = AppendToFile(report, entry, &line);
+        }
+        ASSERT_TRUE(written.ok) << written.reason;
+    };
+    std::filesystem::remove(report);
+    std::filesystem::remove(RecordPathFor(report));
+    write(next());
+    write(next());
+    std::size_t cuts = 0;
+    for (std::size_t cut = 0;; cut += 37) {
+        // The killed writer's bytes, as far as they got.
+        const Evaluation killed = next();
+        const std::string line =
+            TestRecordLine(killed, stampOf(tests), CountReportEntries(report) + 1, 0, 0);
+        const std::string entry = TestEntry(killed, stampOf(tests));
+        if (cut > line.size() + entry.size()) {
+            break;
+        }
+        std::ofstream(RecordPathFor(report), std::ios::binary | std::ios::app)
+            << line.substr(0, cut);
+        std::ofstream(report, std::ios::binary | std::ios::app)
+            << entry.substr(0, cut > line.size() ? cut - line.size() : 0);
+        write(next());
+        write(next());
+        ++cuts;
+    }
+    ASSERT_GT(cuts, 30u);
+    {
+        record::RecordAlongReport along(report);
+        int read = 0;
+        std::string unpaired;
+        ASSERT_TRUE(ReadReportFile(report, [&](ReportEntry&& e) {
+            ++read;
+            const auto recorded = along.For(e.index, e.utc);
+            if (!recorded || recorded->line.find("\"antenna_id\":\"" + e.antennaId + "\"") ==
+                                 std::string::npos) {
+                unpaired += e.antennaId + " (" + along.Miss() + ") ";
+            }
+        }));
+        EXPECT_EQ(unpaired, "");
+        EXPECT_GE(read, 2 + 2 * static_cast<int>(cuts));
     }
     std::filesystem::remove_all(dir);
 }

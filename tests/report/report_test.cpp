@@ -1,6 +1,7 @@
 #include "gt/g_over_t.h"
 #include "report/formula_appendix.h"
 #include "report/report_file.h"
+#include "report/report_reader.h"
 #include "report/report_text.h"
 #include "report/test_report.h"
 #include "report/utc_stamp.h"
@@ -264,12 +265,60 @@ TEST_F(TestReportFiles, AFirstEntryTakesItsIndexFromTheRecordWhileTheReportIsAsI
 TEST_F(TestReportFiles, EntriesAcrossTheCountsBlocksAreCountedOnce) {
     constexpr std::size_t kBlock = std::size_t{1} << 20;
     for (const std::size_t at : {kBlock - 13, kBlock - 5, kBlock - 1, kBlock, kBlock + 1}) {
-        std::string text = "Start of Test\r\nnot Start of Test\r\n";
+        std::string text = "Start of Test *\r\nnot Start of Test *\r\n";
         text += std::string(at - 1 - text.size(), 'x') + "\n";
-        text += "Start of Test\r\n" + std::string(5000, 'y') + "\nStart of Test\r\n";
+        text += "Start of Test *\r\n" + std::string(5000, 'y') + "\nStart of Test *\r\n";
         ASSERT_EQ(text.find("Start of Test", at - 2), at);
         std::ofstream(dir / "big.qrp", std::ios::binary | std::ios::trunc) << text;
         EXPECT_EQ(CountReportEntries(dir / "big.qrp"), 3) << "at " << at;
+    }
+}
+
+// A writer killed mid-line leaves a report or a record without its last line end: the next
+// entry starts a line of its own, and each index is the one the report's readers count
+// (a line that starts "Start of Test " after an LF or a lone CR, never one glued to text).
+TEST_F(TestReportFiles, ATornTailIsEndedBeforeTheNextEntryAndIndicesAreTheReadersOwn) {
+    const std::filesystem::path path = dir / "r.qrp";
+    std::vector<int> indices;
+    const RecordLine record = [&indices](int entry, std::int64_t) {
+        indices.push_back(entry);
+        return "{\"entry\":" + std::to_string(entry) + "}\n";
+    };
+    const MoonTest moon;
+    const std::string entry = TestEntry(moon.setup, moon.state, StampAt(kCommand).Text(), "");
+    ASSERT_TRUE(CreateReportFile(path, ReportHeader("r.qrp"), entry, &record).ok);
+    const std::string whole = Read("r.qrp");
+    struct Tail {
+        const char* report; // appended to the report as a killed writer left it
+        const char* record;
+        int readersCount; // entries the readers count before the next one
+    };
+    for (const Tail& tail :
+         {Tail{"Start of Test ****\r\nAnten", "{\"entry\":2", 2}, Tail{"Start of Te", "", 1},
+          Tail{"Start of Test", "", 1}, Tail{"Start of Test ****\r", "{\"ent", 2},
+          Tail{"x\rStart of Test **", "", 2}}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << whole << tail.report;
+        std::ofstream(RecordPathFor(path), std::ios::binary | std::ios::trunc) << "{\"entry\":1}\n"
+                                                                               << tail.record;
+        indices.clear();
+        ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+        ASSERT_TRUE(AppendToFile(path, entry, &record).ok);
+        const std::string text = Read("r.qrp");
+        EXPECT_EQ(text.substr(whole.size()).find(entry),
+                  std::string(tail.report).size() +
+                      (std::string(tail.report).back() == '\r' ? 1 : 2))
+            << tail.report;
+        const ReportContents read = ReadReport(text);
+        ASSERT_EQ(read.entries.size(), 3u) << tail.report;
+        EXPECT_EQ(read.entries[1].index, tail.readersCount + 1) << tail.report;
+        EXPECT_EQ(indices, (std::vector<int>{read.entries[1].index, read.entries[2].index}))
+            << tail.report;
+        EXPECT_EQ(CountReportEntries(path), tail.readersCount + 2) << tail.report;
+        const std::string lines = Read("r.qrp.jsonl");
+        EXPECT_NE(lines.find(std::string(tail.record) + (*tail.record ? "\n" : "") +
+                             "{\"entry\":" + std::to_string(indices[0]) + "}\n"),
+                  std::string::npos)
+            << lines;
     }
 }
 

@@ -6,6 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
 namespace qlr::test_support {
 
 ScpiSimulator::ScpiSimulator(Script script) : script_(std::move(script)) {
@@ -58,9 +62,21 @@ void ScpiSimulator::Talk(int client) {
     if (!script_.greeting.empty()) {
         reply(script_.greeting);
     }
+    using Clock = std::chrono::steady_clock;
+    // Lines due later (a sweep's answer, a late line), in the order they fall due.
+    std::vector<std::pair<Clock::time_point, std::string>> due;
+    const auto later = [&due](Clock::time_point at, std::string text) {
+        due.emplace_back(at, std::move(text));
+        std::stable_sort(due.begin(), due.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    };
     while (!stop_) {
+        while (!due.empty() && Clock::now() >= due.front().first) {
+            reply(due.front().second);
+            due.erase(due.begin());
+        }
         pollfd fd{client, POLLIN, 0};
-        if (::poll(&fd, 1, 50) <= 0) {
+        if (::poll(&fd, 1, due.empty() ? 50 : 2) <= 0) {
             continue;
         }
         char buffer[512];
@@ -71,14 +87,39 @@ void ScpiSimulator::Talk(int client) {
         pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t lf = pending.find('\n'); lf != std::string::npos;
              lf = pending.find('\n')) {
-            const std::string line = pending.substr(0, lf);
+            std::string line = pending.substr(0, lf);
             pending.erase(0, lf + 1);
             {
                 const std::lock_guard<std::mutex> lock(mutex_);
                 received_.push_back(line);
             }
+            constexpr std::string_view kOpc = ";*OPC?";
+            const bool opc = line.size() > kOpc.size() &&
+                             std::string_view(line).substr(line.size() - kOpc.size()) == kOpc;
+            if (opc) {
+                line.erase(line.size() - kOpc.size());
+            }
+            // The answer, with *OPC?'s "1" as the instrument gives it, after delayMs.
+            const Clock::time_point now = Clock::now();
+            const auto answer = [&](const std::string& text, int delayMs = 0) {
+                const auto send = [&](std::string line) {
+                    if (delayMs > 0) {
+                        later(now + std::chrono::milliseconds(delayMs), std::move(line));
+                    } else {
+                        reply(line);
+                    }
+                };
+                if (!opc || script_.ignoresOpc) {
+                    send(text);
+                } else if (script_.opcLine) {
+                    send(text);
+                    send("1");
+                } else {
+                    send(text + ";1");
+                }
+            };
             if (line == "*IDN?") {
-                reply(script_.idn);
+                answer(script_.idn);
                 continue;
             }
             if (line == "*CLS") {
@@ -86,7 +127,7 @@ void ScpiSimulator::Talk(int client) {
                 continue;
             }
             if (line == "SYST:ERR?") {
-                reply(errors.empty() ? "+0,\"No error\"" : errors.front());
+                answer(errors.empty() ? script_.noError : errors.front());
                 if (!errors.empty()) {
                     errors.erase(errors.begin());
                 }
@@ -108,9 +149,14 @@ void ScpiSimulator::Talk(int client) {
             if (answered == script_.stallAfter || (!scripted && !script_.live)) {
                 continue; // never answers
             }
-            reply(scripted ? script_.answers[static_cast<std::size_t>(answered)] : script_.live());
+            answer(scripted ? script_.answers[static_cast<std::size_t>(answered)] : script_.live(),
+                   script_.sweepMs);
             if (script_.twoLines) {
                 reply(script_.answers[static_cast<std::size_t>(answered)]);
+            }
+            if (!script_.lateLine.empty()) {
+                later(now + std::chrono::milliseconds(script_.sweepMs + script_.lateMs),
+                      script_.lateLine);
             }
             ++answered;
         }
