@@ -25,7 +25,7 @@ namespace {
 double PositiveOption(const char* option, const std::string& text, bool zeroAllowed = false) {
     const double value = ParseDecimalOption(option, text);
     if (value < 0 || (value == 0 && !zeroAllowed)) {
-        throw UsageError(std::string(option) + ": '" + text + "' is not " +
+        throw UsageError(std::string(option) + ": '" + Excerpt(text) + "' is not " +
                          (zeroAllowed ? "0 or more" : "above 0"));
     }
     return value;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace qlr::cli {
 namespace {
@@ -156,8 +157,8 @@ void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtO
         if (cell->find(',') != std::string::npos) {
             std::string suggested = *cell;
             std::replace(suggested.begin(), suggested.end(), ',', '.');
-            throw UsageError(std::string(name) + ": '" + *cell +
-                             "' has a comma: write the decimal point (" + suggested +
+            throw UsageError(std::string(name) + ": '" + Excerpt(*cell) +
+                             "' has a comma: write the decimal point (" + Excerpt(suggested) +
                              "); several readings are separated by ';'");
         }
         std::replace(cell->begin(), cell->end(), ';', ',');
@@ -176,6 +177,23 @@ void BatchColumns::Options(const std::vector<std::string_view>& cells, const GtO
             longitude.find(',') != std::string_view::npos ||
             height.find(',') != std::string_view::npos) {
             throw UsageError("latitude, longitude, height: write the decimal point, not a comma");
+        }
+        // Each column named in its own words, not as the --site it becomes.
+        for (const std::size_t part : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+            const std::string_view cell = part == 0 ? latitude : part == 1 ? longitude : height;
+            double value = 0;
+            const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
+            if (cell.empty()) {
+                continue;
+            }
+            if (ec != std::errc() || end != cell.data() + cell.size() || !std::isfinite(value)) {
+                throw UsageError(std::string(kSiteParts[part]) + ": '" + Excerpt(cell) +
+                                 "' is not a number");
+            }
+            if (const char* outside = SiteValueOutside(part, value)) {
+                throw UsageError(std::string(kSiteParts[part]) + ": '" + Excerpt(cell) + "' is " +
+                                 outside);
+            }
         }
         options.site = latitude;
         options.site += ',';

@@ -48,15 +48,28 @@ bool OnlyBlanksFrom(const std::string& text, std::size_t from) {
 }
 
 std::string Quoted(std::string_view option, const std::string& text, const char* what) {
-    return std::string(option) + ": '" + text + "' is not " + what;
+    return std::string(option) + ": '" + Excerpt(text) + "' is not " + what;
 }
 
 } // namespace
 
+bool DecimalText(std::string_view text) {
+    return text.find_first_not_of("0123456789+-.eE \t") == std::string_view::npos;
+}
+
+std::string Excerpt(std::string_view text) {
+    constexpr std::size_t kShown = 80;
+    if (text.size() <= kShown) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) +
+           " characters)";
+}
+
 float ParseDecimalOption(std::string_view option, const std::string& text) {
     std::size_t used = 0;
     const auto value = ReadDecimal(text, &used);
-    if (!value || !OnlyBlanksFrom(text, used)) {
+    if (!value || !OnlyBlanksFrom(text, used) || !DecimalText(text)) {
         throw UsageError(Quoted(option, text, "a number"));
     }
     // inf, nan and numbers beyond the 32-bit float (1e39) cannot be a measurement.
@@ -78,7 +91,7 @@ std::int32_t ParseIntegerOption(std::string_view option, const std::string& text
 void RequireOneLine(const char* option, const std::string& text) {
     for (const char c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-            throw UsageError(std::string(option) + ": '" + text +
+            throw UsageError(std::string(option) + ": '" + Excerpt(text) +
                              "' contains a line break or another control character");
         }
     }

@@ -65,6 +65,14 @@ std::string ReadWholeFile(const std::string& path);
 // field is not its digits or out of its range.
 std::optional<std::int64_t> ParseUtcTime(const std::string& text);
 
+// Whether text is a number as people write it: digits, a sign, a decimal point, an
+// exponent, blanks around. The C library also reads "0x10" as 16 and "0x1p4": never here.
+bool DecimalText(std::string_view text);
+
+// A value quoted in a message: its first 80 characters, and how long it is when longer (a
+// campaign cell of half a megabyte must not fill an error cell).
+std::string Excerpt(std::string_view text);
+
 // Text for one line of a terminal: control characters (and the backslash) escaped.
 std::string Printable(std::string_view text);
 

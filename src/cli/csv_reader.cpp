@@ -25,7 +25,9 @@ constexpr auto kCharKinds = [] {
 
 } // namespace
 
-CsvReader::CsvReader(std::FILE* input) : input_(input), buffer_(kBufferSize) {}
+CsvReader::CsvReader(std::FILE* input, Bounds bounds)
+    : input_(input), bounds_{bounds.recordBytes, std::min(bounds.fields, kMaxFields)},
+      buffer_(kBufferSize) {}
 
 void CsvReader::Fill(std::size_t n) {
     if (at_ > 0) {
@@ -87,8 +89,14 @@ void CsvReader::SkipRecord(SkipFrom from) {
             if (c == '"') {
                 if (Peek() == '"') {
                     Get(); // a doubled quote stands for one
-                } else {
-                    quoted = false;
+                    continue;
+                }
+                quoted = false;
+                // Text after a closing quote: the reader passes over the rest of the line.
+                const int next = Peek();
+                if (next != ',' && next != '\n' && next != '\r' && next != kEnd) {
+                    SkipRestOfLine();
+                    return;
                 }
             }
             continue;
@@ -149,7 +157,7 @@ bool CsvReader::Next(std::vector<std::string_view>& fields, std::string& error) 
 bool CsvReader::WholeRecord(std::vector<std::string_view>& fields) {
     const char* const begin = buffer_.data() + at_;
     const char* const end =
-        buffer_.data() + std::min(size_, at_ + kMaxRecordBytes + 1); // past that: too long
+        buffer_.data() + std::min(size_, at_ + bounds_.recordBytes + 1); // past that: too long
     // One pass that notes the commas up to the line end. A quote, a record the buffer does
     // not hold whole, a CR whose LF may come with the next read, a record over the bounds:
     // read character by character.
@@ -164,7 +172,7 @@ bool CsvReader::WholeRecord(std::vector<std::string_view>& fields) {
         if (kind != CharKind::kComma) {
             break;
         }
-        if (cuts + 1 == kMaxFields) {
+        if (cuts + 1 == bounds_.fields) {
             return false;
         }
         commas[cuts++] = stop;
@@ -188,9 +196,11 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
     std::vector<std::string>& fields = pieces_;
     std::size_t bytes = 0;
     const auto overLimit = [&](SkipFrom from) {
-        error =
-            "line " + std::to_string(recordLine_) + ": a record of more than " +
-            (count >= kMaxFields ? std::to_string(kMaxFields) + " fields" : std::string("1 MiB"));
+        error = "line " + std::to_string(recordLine_) + ": a record of more than " +
+                (count >= bounds_.fields ? std::to_string(bounds_.fields) + " fields"
+                 : bounds_.recordBytes == kMaxRecordBytes
+                     ? std::string("1 MiB")
+                     : std::to_string(bounds_.recordBytes) + " bytes");
         // The rest of the record is passed over when the next one is asked for: a caller
         // that stops here (a header) never waits for the end of an endless line.
         skipPending_ = true;
@@ -199,7 +209,7 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
         return true;
     };
     while (true) {
-        if (count >= kMaxFields) {
+        if (count >= bounds_.fields) {
             return overLimit(SkipFrom::kFieldStart);
         }
         if (count == fields.size()) {
@@ -218,14 +228,12 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
                     return true;
                 }
                 if (c == '"') {
-                    if (Peek() == '"') {
-                        Get();
-                        field += '"';
-                        continue;
+                    if (Peek() != '"') {
+                        break;
                     }
-                    break;
+                    Get(); // a doubled quote stands for one: counted as that one below
                 }
-                if (++bytes > kMaxRecordBytes) {
+                if (++bytes > bounds_.recordBytes) {
                     return overLimit(SkipFrom::kQuoted);
                 }
                 field += static_cast<char>(c);
@@ -248,14 +256,15 @@ bool CsvReader::NextRecord(std::size_t& count, std::string& error) {
                     }
                     break;
                 }
-                if (++bytes > kMaxRecordBytes) {
+                if (++bytes > bounds_.recordBytes) {
                     return overLimit(SkipFrom::kUnquoted);
                 }
                 field += static_cast<char>(c);
                 // The plain text after it, as far as the buffer holds it, in one piece: it
                 // has no line end to count.
                 const char* from = buffer_.data() + at_;
-                const char* to = buffer_.data() + std::min(size_, at_ + kMaxRecordBytes - bytes);
+                const char* to =
+                    buffer_.data() + std::min(size_, at_ + bounds_.recordBytes - bytes);
                 const char* stop = std::find_if(
                     from, to, [](char x) { return x == ',' || x == '\n' || x == '\r'; });
                 field.append(from, stop);

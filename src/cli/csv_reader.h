@@ -22,7 +22,14 @@ public:
     static constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
     static constexpr std::size_t kMaxFields = 1024;
 
-    explicit CsvReader(std::FILE* input);
+    // Smaller bounds than these serve the fuzz target, which compares the reader with a
+    // plain one on records past them.
+    struct Bounds {
+        std::size_t recordBytes = kMaxRecordBytes;
+        std::size_t fields = kMaxFields; // at most kMaxFields
+    };
+    explicit CsvReader(std::FILE* input) : CsvReader(input, Bounds{}) {}
+    CsvReader(std::FILE* input, Bounds bounds);
 
     // The next record's fields. false at the end of the input. A malformed record (an
     // unterminated quote, text after a closing quote, a record over the bounds) gives true
@@ -47,13 +54,15 @@ private:
     int Peek();
     // At least n bytes ahead in the buffer unless the input ends first (n is small).
     void Fill(std::size_t n);
-    // Passes over the rest of a record, quoted fields included.
+    // Passes over the rest of a record by the reader's own rules: quoted fields included,
+    // and after text that follows a closing quote, the rest of its line.
     // Where the passing over starts: a quote opens a quoted field only at a field's start.
     enum class SkipFrom { kFieldStart, kUnquoted, kQuoted };
     void SkipRecord(SkipFrom from);
     void SkipRestOfLine();
 
     std::FILE* input_;
+    Bounds bounds_;
     bool failed_ = false;
     std::vector<char> buffer_;
     std::size_t at_ = 0;

@@ -92,8 +92,8 @@ std::array<std::int32_t, kFluxCount> FluxFromList(const std::string& list,
 
 void RequirePositive(const char* option, const std::string& text, double value, const char* what) {
     if (!(value > 0)) {
-        throw UsageError(std::string(option) + ": '" + text + "': the G/T is not defined for " +
-                         what);
+        throw UsageError(std::string(option) + ": '" + Excerpt(text) +
+                         "': the G/T is not defined for " + what);
     }
 }
 
@@ -123,11 +123,18 @@ bool ReadReadings(const char* option, const std::string& text, std::vector<float
         const std::string_view item = std::string_view(text).substr(start, comma - start);
         std::size_t used = 0;
         const auto value = ReadDecimal(item, &used);
-        if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value)) {
-            error = std::string(option) + ": '" + text + "' is not a number";
+        if (!value || Trimmed(item.substr(used)) != "" || !std::isfinite(*value) ||
+            !DecimalText(item)) {
+            error = std::string(option) + ": '" + Excerpt(text) + "' is not a number";
             if (comma != std::string::npos || start != 0) {
                 error += " or a list of numbers separated by commas";
             }
+            return false;
+        }
+        if (*value > msg::kMaxRiseDb) {
+            error = std::string(option) + ": '" + Excerpt(text) + "': a rise of " +
+                    std::string(Trimmed(item)) + " dB is above " + FormatC("%g", msg::kMaxRiseDb) +
+                    " dB, not a noise rise";
             return false;
         }
         readings.push_back(*value);
@@ -186,6 +193,18 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         for (const float reading : input.uncertaintyDeltasDb) {
             RequirePositive("--delta-readings", o.deltaReadings, reading,
                             "a noise delta of 0 dB or less");
+        }
+        // The readings must be the rise's own: their mean in linear power is the --delta.
+        double linear = 0;
+        for (const float reading : input.uncertaintyDeltasDb) {
+            linear += std::pow(10.0, reading / 10.0);
+        }
+        const double mean =
+            10 * std::log10(linear / static_cast<double>(input.uncertaintyDeltasDb.size()));
+        if (std::fabs(mean - readings.front()) > msg::kReadingsAgreeDb) {
+            throw UsageError("--delta-readings: the readings' mean rise is " +
+                             ShowDecimal(static_cast<float>(mean)) + " dB, not the --delta of " +
+                             ShowDecimal(readings.front()) + " dB");
         }
     }
     setup.m_antennaSize = ReadOnce(texts, Read::kSize, "--size", o.size, &ParseDecimalOption);
@@ -249,7 +268,7 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         }
         const double value = ParseDecimalOption(option, text);
         if (!range.Holds(value)) {
-            throw UsageError(std::string(option) + ": '" + text + "' is not from " +
+            throw UsageError(std::string(option) + ": '" + Excerpt(text) + "' is not from " +
                              FormatC("%g to %g %s", range.low, range.high, range.unit));
         }
         return value;

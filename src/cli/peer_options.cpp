@@ -8,7 +8,7 @@ namespace qlr::cli {
 
 Address AddressOf(const char* option, const std::string& text, int defaultPort) {
     const auto wrong = [&] {
-        return UsageError(std::string(option) + ": '" + text + "' is not HOST[:PORT]");
+        return UsageError(std::string(option) + ": '" + Excerpt(text) + "' is not HOST[:PORT]");
     };
     Address address{{}, defaultPort};
     std::string port;
@@ -31,7 +31,7 @@ Address AddressOf(const char* option, const std::string& text, int defaultPort) 
         address.host = text;
     }
     if (address.host.empty()) {
-        throw UsageError(std::string(option) + ": '" + text + "' names no host");
+        throw UsageError(std::string(option) + ": '" + Excerpt(text) + "' names no host");
     }
     if (!port.empty()) {
         address.port = ParseIntegerOption(option, port);

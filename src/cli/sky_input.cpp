@@ -30,7 +30,7 @@ SiteOption ParseSite(const std::string& option, const std::string& text) {
     std::size_t count = 0;
     std::size_t start = 0;
     const auto bad = [&](const std::string& why) {
-        return UsageError(option + ": '" + text + "' " + why);
+        return UsageError(option + ": '" + Excerpt(text) + "' " + why);
     };
     while (true) {
         const std::size_t comma = text.find(',', start);
@@ -56,16 +56,22 @@ SiteOption ParseSite(const std::string& option, const std::string& text) {
     if (count < 2) {
         throw bad("is not LAT,LON[,HEIGHT_M]");
     }
-    if (std::fabs(site.latitudeDeg) > 90.0) {
-        throw bad("has a latitude outside -90 to 90 degrees");
-    }
-    if (site.longitudeDeg < -180.0 || site.longitudeDeg > 360.0) {
-        throw bad("has a longitude outside -180 to 360 degrees");
-    }
-    if (site.heightM < -500.0 || site.heightM > 10000.0) {
-        throw bad("has a height outside -500 to 10000 m");
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (const char* outside = SiteValueOutside(i, *fields[i])) {
+            throw bad(std::string("has a ") + kSiteParts[i] + " " + outside);
+        }
     }
     return site;
+}
+
+const char* SiteValueOutside(std::size_t part, double value) {
+    constexpr struct {
+        double low, high;
+        const char* words;
+    } kRanges[] = {{-90, 90, "outside -90 to 90 degrees"},
+                   {-180, 360, "outside -180 to 360 degrees"},
+                   {-500, 10000, "outside -500 to 10000 m"}};
+    return value < kRanges[part].low || value > kRanges[part].high ? kRanges[part].words : nullptr;
 }
 
 #if QLR_HAVE_SKY

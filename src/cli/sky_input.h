@@ -24,6 +24,11 @@ struct SiteOption {
 // UsageError naming the option (or the batch column) when it is not such a place.
 SiteOption ParseSite(const std::string& option, const std::string& text);
 
+// The parts of a site in their order, and what is wrong with a value of one: its range in
+// words ("outside -90 to 90 degrees"), or nullptr when it is within it.
+inline constexpr const char* kSiteParts[] = {"latitude", "longitude", "height"};
+const char* SiteValueOutside(std::size_t part, double value);
+
 // The sky of a test of the source at a UTC time; FileError when this build has no sky.
 SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32_t source);
 

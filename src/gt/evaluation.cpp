@@ -245,6 +245,9 @@ void Evaluate(Evaluation& e) {
     if (e.lowElevation) {
         e.judged.warnings.push_back(msg::kLowElevation);
     }
+    if (input.uncertaintyDeltasDb.size() == 1) {
+        e.judged.warnings.push_back(msg::kOneReadingNoTypeA);
+    }
     for (std::string& warning : Warnings(weakest, context)) {
         e.judged.warnings.push_back(std::move(warning));
     }

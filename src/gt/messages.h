@@ -31,6 +31,14 @@ inline constexpr char kBelowHorizonFormat[] =
     "The source stands at %s degrees at the test's time, below %g degree: no G/T is "
     "measured there.";
 
+// A rise above this (dB) is no Y-factor a receiver gives: a typing or instrument fault.
+inline constexpr double kMaxRiseDb = 100.0;
+// Readings behind a rise whose linear mean differs from it by more than this (dB) belong
+// to another rise (a measured set agrees to rounding).
+inline constexpr double kReadingsAgreeDb = 0.01;
+inline constexpr char kOneReadingNoTypeA[] =
+    "With one reading: no type A (the spread of the readings is not known).";
+
 // Elevations at or below this many degrees bring kLowElevation.
 inline constexpr int kLowElevationDeg = 10;
 

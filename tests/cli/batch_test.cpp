@@ -527,6 +527,20 @@ TEST_F(Batch, CellsAndTimesAreReadStrictly) {
     ASSERT_EQ(lines.size(), 3u) << mixed.err;
     EXPECT_EQ(lines[2].substr(lines[2].rfind(',') + 1), "") << lines[2];
 
+    // Each cell named as its column, a hexadecimal number refused, a long cell cut short.
+    for (const auto& [cells, says] :
+         {std::pair<std::string, std::string>{"latitude,longitude\nmoon,1,95,0",
+                                              "latitude: '95' is outside -90 to 90 degrees"},
+          {"latitude,longitude\nmoon,1,9,x", "longitude: 'x' is not a number"},
+          {"size\nmoon,1,0x10", "--size: '0x10' is not a number"},
+          {"delta_readings\nmoon,1,\"1," + std::string(299998, '1') + "\"",
+           "delta_readings: '1," + std::string(78, '1') +
+               "... (300000 characters)' has a comma"}}) {
+        const Outcome o = RunCli("batch " + Write("c.csv", "source,delta," + cells + "\n"));
+        EXPECT_NE(o.out.find(says), std::string::npos) << o.out.substr(0, 400);
+        EXPECT_LT(o.out.size(), 1000u);
+    }
+
     // A NUL in a cell is shown escaped, with the rest of the value.
     const Outcome nul =
         RunCli("batch " + Write("zero-byte.csv", std::string("source,delta\nmo\0on,1\n", 22)));
@@ -671,6 +685,22 @@ TEST_F(BatchPosix, SignalsEndTheRunBetweenRows) {
     EXPECT_EQ(Lines(rows).size(), entries + 1);
 }
 
+// A row past the field bound holding an empty quoted field then text (""x) and later a
+// quote that opens nothing ("en): its error, and the rows after it computed, as within the
+// bound, where the same bytes are text after a closing quote.
+TEST_F(Batch, ARowPastTheBoundsLosesNoRowAfterIt) {
+    for (const char* file : {"csv-over-1024-fields-text-after-closing-quote.csv",
+                             "csv-in-bound-text-after-closing-quote.csv"}) {
+        const Outcome o = RunCli("batch " + std::string(QLR_FIXTURES) + "/faults/" + file);
+        EXPECT_EQ(o.status, 2) << file;
+        const std::vector<std::string> lines = Lines(o.out);
+        ASSERT_EQ(lines.size(), 4u) << file << o.out;
+        EXPECT_NE(lines[1].find(",line 2: "), std::string::npos) << lines[1];
+        EXPECT_EQ(lines[2].rfind("2,b,moon,2", 0), 0u) << lines[2];
+        EXPECT_EQ(lines[3].rfind("3,c,moon,2", 0), 0u) << lines[3];
+    }
+}
+
 TEST_F(Batch, ReportSummaryNamesEntriesWithoutTheirRecord) {
     // A run killed between an entry and its record line: the lines of entries 2 and 4 are
     // gone from the record.
@@ -689,7 +719,8 @@ TEST_F(Batch, ReportSummaryNamesEntriesWithoutTheirRecord) {
     EXPECT_NE(summary.err.find("2 entries have no matching line in the record: entry 2 (UTC:"),
               std::string::npos)
         << summary.err;
-    EXPECT_NE(summary.err.find("), 4 (UTC:"), std::string::npos) << summary.err;
+    EXPECT_NE(summary.err.find(": no line in the record), 4 (UTC:"), std::string::npos)
+        << summary.err;
     EXPECT_EQ(nlohmann::json::parse(summary.out)["entries"][2]["record"]["entry"], 3);
 
     // The next writer pairs its own entry: the count stays.

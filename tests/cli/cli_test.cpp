@@ -132,6 +132,12 @@ TEST(CliGt, JudgementBesideTheFigure) {
                     "--year 2007 --flux-uncertainty 3 --json"));
     EXPECT_EQ(measured["gt"], ofY["gt"]);
     EXPECT_EQ(measured["uncertainty"], three["uncertainty"]);
+    // One reading gives no spread: said, not taken for none.
+    const nlohmann::json one =
+        Json(RunCli("gt --source cass-a --delta 0.44 --delta-readings 0.44 --year 2007 --json"));
+    EXPECT_EQ(one["uncertainty"]["type_a_db"], 0.0);
+    EXPECT_NE(one["warnings"].dump().find("With one reading: no type A"), std::string::npos)
+        << one["warnings"];
 
     for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-1",
                             "gt --source moon --delta 1 --flux-uncertainty -2",
@@ -277,13 +283,24 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
         {"gt --source cass-a --delta 1 --year -2147483648", "--year: '-2147483648'"},
         {"gt --source cass-a --delta 1 --year 1899", "--year: '1899'"},
         {"gt --source cass-a --delta 1 --year 10000", "--year: '10000'"},
+        // Readings that are not the --delta's, or no rise a receiver gives.
+        {"gt --source moon --delta 1 --delta-readings 10,10.2",
+         "--delta-readings: the readings' mean rise is 10.1012 dB, not the --delta of 1 dB"},
+        {"gt --source moon --delta 1 --delta-readings 1,1e38",
+         "--delta-readings: '1,1e38': a rise of 1e38 dB is above 100 dB"},
+        {"gt --source moon --delta 1 --delta-readings 1,300", "a rise of 300 dB is above 100 dB"},
+        {"gt --source moon --delta 150", "--delta: '150': a rise of 150 dB is above 100 dB"},
+        // Decimal numbers only: the C library's hexadecimal forms are no measurement.
+        {"gt --source moon --delta 0x10", "--delta: '0x10' is not a number"},
+        {"gt --source moon --delta 1 --size 0x10", "--size: '0x10' is not a number"},
+        {"gt --source moon --delta 1 --required-gt 0x1p4", "--required-gt: '0x1p4' is not"},
+        {"gt --source moon --delta 1 --size " + std::string(500, '7') + "x",
+         "--size: '" + std::string(80, '7') + "... (501 characters)' is not a number"},
         // Setups whose G/T is not a finite number.
         {"gt --source moon --delta 3.11 --frequency 84000 --moon-fraction 0.93",
          "the G/T is not a finite number (nan)"},
         {"gt --source sun --delta 19 --frequency 3250 --flux 50,120,-125,150,250,550",
          "the G/T is not a finite number (nan)"},
-        {"gt --source sun --delta 1e38 --flux 100,120,125,150,250,550",
-         "the G/T is not a finite number (inf)"},
         {"gt --source moon --delta 1 --size 1e-45", "the G/T is not a finite number (inf)"},
         // Text that would reach a report line must not break it.
         {"gt --source moon --delta 1 --report /tmp/qlr-never.qrp --antenna-id \"$(printf "
