@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 struct Record {
@@ -119,10 +122,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qlr::cli::CsvReader::Bounds bounds{1 + data[0] % 64u, 1 + data[1] % 8u};
     const std::string_view text(reinterpret_cast<const char*>(data) + 2, size - 2);
     const std::vector<Record> expected = Plain(text, bounds.recordBytes);
-    std::string copy(text);
-    std::FILE* input = fmemopen(copy.data(), copy.size(), "rb");
+    // The reader reads the descriptor under the stream: a file in memory has one.
+    const int fd = memfd_create("csv", 0);
+    if (fd < 0 || ::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size()) ||
+        ::lseek(fd, 0, SEEK_SET) != 0) {
+        std::abort();
+    }
+    std::FILE* input = fdopen(fd, "rb");
     if (!input) {
-        return 0;
+        std::abort();
     }
     qlr::cli::CsvReader reader(input, bounds);
     std::vector<std::string_view> fields;

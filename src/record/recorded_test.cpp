@@ -143,7 +143,9 @@ int EntryOf(std::string_view line) {
 } // namespace
 
 RecordAlongReport::RecordAlongReport(const std::filesystem::path& report)
-    : file_(system::OpenFile(RecordPathFor(report), "rb")) {
+    : RecordAlongReport(system::OpenFile(RecordPathFor(report), "rb")) {}
+
+RecordAlongReport::RecordAlongReport(std::FILE* record) : file_(record) {
     if (!file_) {
         return;
     }

@@ -77,6 +77,8 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line);
 class RecordAlongReport {
 public:
     explicit RecordAlongReport(const std::filesystem::path& report);
+    // The record as an open stream, closed with this object (nullptr: no record).
+    explicit RecordAlongReport(std::FILE* record);
     ~RecordAlongReport();
     RecordAlongReport(const RecordAlongReport&) = delete;
     RecordAlongReport& operator=(const RecordAlongReport&) = delete;
