@@ -40,6 +40,24 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
     const RadioData& data = *file.radio;
     nlohmann::ordered_json days = nlohmann::ordered_json::array();
     std::string text = "Issued: " + data.issued + " (NOAA solar radio data)\n";
+    // Several issues in one file: each read under its own headings; a day they share is
+    // the latest issue's, as NOAA issues them.
+    nlohmann::ordered_json again = nlohmann::ordered_json::array();
+    if (data.issuesMerged.size() > 1) {
+        text += "Issues: " + std::to_string(data.issuesMerged.size()) + " (";
+        for (std::size_t i = 0; i < data.issuesMerged.size(); ++i) {
+            text += (i ? "; " : "") + data.issuesMerged[i];
+        }
+        text += "), each read under its own headings\n";
+        if (!data.daysGivenAgain.empty()) {
+            text += "Days given in more than one issue, from the latest:";
+            for (const std::int64_t d : data.daysGivenAgain) {
+                text += " " + DayText(d);
+                again.push_back(DayText(d));
+            }
+            text += '\n';
+        }
+    }
     text += FormatC("%-10s  %-10s %-6s", "Day", "Station", "UTC");
     for (const std::int32_t mhz : kFluxFrequenciesMHz) {
         text += FormatC(" %8d", mhz);
@@ -68,9 +86,17 @@ int PrintDays(const FluxInput& file, std::optional<std::int32_t> onlyStation, bo
         days.push_back({{"day", DayText(day.dayNumber)}, {"stations", stations}});
     }
     if (json) {
-        const nlohmann::ordered_json out = {{"product", FluxProductName(file.product)},
-                                            {"issued", Latin1ToUtf8(data.issued)},
-                                            {"days", days}};
+        nlohmann::ordered_json out = {{"product", FluxProductName(file.product)},
+                                      {"issued", Latin1ToUtf8(data.issued)},
+                                      {"days", days}};
+        if (data.issuesMerged.size() > 1) {
+            nlohmann::ordered_json issued = nlohmann::ordered_json::array();
+            for (const std::string& i : data.issuesMerged) {
+                issued.push_back(Latin1ToUtf8(i));
+            }
+            out["issues"] = issued;
+            out["days_given_again"] = again;
+        }
         std::cout << JsonText(out) << '\n';
     } else {
         std::cout << text;

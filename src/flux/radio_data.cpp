@@ -316,6 +316,7 @@ std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues) {
     }
     std::map<std::int64_t, RadioDay> days;
     for (const RadioData& issue : issues) {
+        merged.issuesMerged.push_back(issue.issued);
         // Each of the issue's columns by its place in the merged headings.
         std::vector<std::size_t> place;
         for (const RadioColumn& column : issue.columns) {
@@ -331,12 +332,20 @@ std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues) {
             for (std::size_t c = 0; c < d.values.size(); ++c) {
                 block.values[place[c]] = d.values[c];
             }
-            days[d.dayNumber] = std::move(block);
+            const auto [at, added] = days.insert_or_assign(d.dayNumber, std::move(block));
+            if (!added && (merged.daysGivenAgain.empty() ||
+                           merged.daysGivenAgain.back() != d.dayNumber)) {
+                merged.daysGivenAgain.push_back(d.dayNumber);
+            }
         }
     }
     for (auto& [number, block] : days) {
         merged.days.push_back(std::move(block));
     }
+    std::sort(merged.daysGivenAgain.begin(), merged.daysGivenAgain.end());
+    merged.daysGivenAgain.erase(
+        std::unique(merged.daysGivenAgain.begin(), merged.daysGivenAgain.end()),
+        merged.daysGivenAgain.end());
     return merged;
 }
 

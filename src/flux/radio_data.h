@@ -37,6 +37,10 @@ struct RadioData {
     std::optional<std::int64_t> issuedUtc; // seconds since 1970
     std::vector<RadioColumn> columns;
     std::vector<RadioDay> days; // oldest first, one per date
+    // A text of several issues: each one's ":Issued:" text, oldest first, and the days more
+    // than one of them gave (the newest issue's values stand).
+    std::vector<std::string> issuesMerged;
+    std::vector<std::int64_t> daysGivenAgain;
 };
 
 struct RadioParse {

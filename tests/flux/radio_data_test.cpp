@@ -285,6 +285,12 @@ TEST(RadioData, TheNewestIssueWinsForADay) {
         EXPECT_EQ(dec15.dayNumber, Day(2026, 12, 15));
         EXPECT_EQ(older.days[6].values[6][0], -1); // Palehua reported late
         EXPECT_GT(dec15.values[6][0], 0);
+        // What the transcript says: both issues, and the days the later one gave again.
+        EXPECT_EQ(merged->issuesMerged,
+                  (std::vector<std::string>{older.issued, "0245 UTC 17 Dec 2026"}));
+        ASSERT_EQ(merged->daysGivenAgain.size(), 6u);
+        EXPECT_EQ(merged->daysGivenAgain.front(), Day(2026, 12, 10));
+        EXPECT_EQ(merged->daysGivenAgain.back(), Day(2026, 12, 15));
     }
 }
 
