@@ -15,6 +15,22 @@
 #include <QStringList>
 #include <cstdio>
 
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// An export needs no runtime folder, yet Qt's platform start asks where it is and warns on
+// every run without one (a cron job, a CI machine): that one line is left out.
+void WithoutRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& text) {
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    g_qtMessages(type, context, text);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Read before QApplication, which aborts where there is no display.
     QStringList args;
@@ -32,6 +48,7 @@ int main(int argc, char** argv) {
     if (line.action == qlr::qt_layer::CommandLine::Action::ExportPdf) {
         // No window is shown: the offscreen platform needs no display.
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        g_qtMessages = qInstallMessageHandler(WithoutRuntimeFolderWarning);
         QApplication app(argc, argv);
         qlr::SetSettingsLocation();
         const QString out =

@@ -1,5 +1,7 @@
 #include "report_pdf.h"
 
+#include "system/system.h"
+
 #include "report_pdf_chart.h"
 #include "report_pdf_pages.h"
 #include "report_pdf_results.h"
@@ -23,6 +25,7 @@
 #include <QSaveFile>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <set>
@@ -42,13 +45,16 @@ class EveryByte final : public QIODevice {
 public:
     explicit EveryByte(QIODevice& file) : file_(file) { open(QIODevice::WriteOnly); }
     bool Failed() const { return failed_; }
+    int Error() const { return error_; } // the system's, of the write that failed
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
         for (qint64 done = 0; !failed_ && done < length;) {
+            errno = 0;
             const qint64 written = file_.write(data + done, length - done);
             failed_ = written <= 0;
+            error_ = failed_ ? errno : 0;
             done += written;
         }
         return failed_ ? -1 : length;
@@ -57,6 +63,7 @@ protected:
 private:
     QIODevice& file_;
     bool failed_ = false;
+    int error_ = 0;
 };
 
 // Where a solar test's flux came from.
@@ -144,8 +151,15 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     QString lastTest = QStringLiteral("-");
     pdf::ListPart flux{QStringLiteral("Solar flux used"), {}};
     std::set<int> read;
+    QStringList edited; // records a hand changed: read as none, said why
     for (const ReportEntry& entry : entries) {
         PdfRow r{entry, records.For(entry.index, entry.utc)};
+        if (r.record && !r.record->changedByHand.empty()) {
+            edited << QStringLiteral("Entry %1: its record was changed by hand (%2): not read.")
+                          .arg(entry.index)
+                          .arg(Html(r.record->changedByHand));
+            r.record.reset();
+        }
         read.insert(entry.index);
         antennas.insert(entry.antennaId);
         lastTest = TestTime(r);
@@ -226,6 +240,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
         notRead.items << QStringLiteral("The record holds %1 line(s) longer than 1 MiB: not read.")
                              .arg(tooLong);
     }
+    notRead.items << edited;
     for (int i = 1; i <= starts; ++i) {
         if (!read.count(i)) {
             notRead.items << QStringLiteral("Entry %1: not read (the report's text of this test "
@@ -266,7 +281,8 @@ bool WritePdf(const pdf::Document& document, const QString& pdfPath, QString* er
     // Written beside OUT and put in its place only once whole: a full disk or a failed
     // painter leaves no PDF, and an earlier one stays as it was.
     QSaveFile out(pdfPath);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a full disk fails the write that meets it, with the system's reason.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         *error = QStringLiteral("cannot write %1: %2").arg(pdfPath, out.errorString());
         return false;
     }
@@ -282,8 +298,13 @@ bool WritePdf(const pdf::Document& document, const QString& pdfPath, QString* er
     writer.setTitle(document.name);
     writer.setCreator(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     const bool painted = pdf::PaintDocument(document, writer);
+    errno = 0;
     if (!painted || device.Failed() || !out.flush() || !out.commit()) {
-        const QString why = out.error() != QFileDevice::NoError || device.Failed()
+        // The system's reason of the call that failed: Qt's own text is "Unknown error"
+        // where its buffer or the commit met the full disk.
+        const int failure = device.Failed() ? device.Error() : errno;
+        const QString why = failure != 0 ? QString::fromLocal8Bit(system::ErrorText(failure))
+                            : out.error() != QFileDevice::NoError
                                 ? out.errorString()
                                 : QStringLiteral("the PDF was not completed");
         out.cancelWriting();

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 
 namespace qlr::record {
 namespace {
@@ -79,6 +81,61 @@ void ReadUncertainty(const Json& u, RecordedTest& t) {
     t.expandedDb = Number(u, "expanded_db");
 }
 
+// What a hand edit left that the writer never writes: a member of another type, or an
+// expanded uncertainty that is not k times the combined one; empty when none.
+std::string HandEdit(const Json& o) {
+    enum class Kind { kObject, kArray, kNumber, kString };
+    struct Expected {
+        const char* key;
+        Kind kind;
+        bool nullable;
+    };
+    static constexpr Expected kMembers[] = {
+        {"utc", Kind::kString, false},         {"test_utc", Kind::kString, true},
+        {"site", Kind::kObject, true},         {"instrument", Kind::kString, true},
+        {"inputs", Kind::kObject, false},      {"gt", Kind::kNumber, false},
+        {"published", Kind::kObject, true},    {"warnings", Kind::kArray, false},
+        {"uncertainty", Kind::kObject, false}, {"flux_source", Kind::kObject, true},
+        {"sky", Kind::kObject, true},          {"atmosphere", Kind::kObject, true},
+        {"conformity", Kind::kObject, true},   {"cycles", Kind::kArray, true},
+    };
+    static constexpr const char* kKindWords[] = {"an object", "a list", "a number", "a text"};
+    for (const Expected& m : kMembers) {
+        const auto found = o.find(m.key);
+        if (found == o.end() || (m.nullable && found->is_null())) {
+            continue; // an older record may lack it
+        }
+        const bool fits = m.kind == Kind::kObject   ? found->is_object()
+                          : m.kind == Kind::kArray  ? found->is_array()
+                          : m.kind == Kind::kNumber ? found->is_number()
+                                                    : found->is_string();
+        if (!fits) {
+            return std::string("\"") + m.key + "\" is not " +
+                   kKindWords[static_cast<std::size_t>(m.kind)];
+        }
+    }
+    const Json& u = Member(o, "uncertainty");
+    for (const char* key : {"combined_db", "expanded_db", "k"}) {
+        if (u.is_object() && u.contains(key) && !u[key].is_number()) {
+            return std::string("\"uncertainty\".\"") + key + "\" is not a number";
+        }
+    }
+    if (u.is_object() && u.contains("expanded_db") && u.contains("combined_db")) {
+        const double k = Number(u, "k", 2.0);
+        const double combined = Number(u, "combined_db");
+        const double expanded = Number(u, "expanded_db");
+        // Written as k times the combined uncertainty, each the shortest text of its double.
+        if (std::fabs(expanded - k * combined) > 1e-6 * std::max(1.0, std::fabs(expanded))) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "its expanded uncertainty %.4g dB is not k x u = %.4g x %.4g dB",
+                          expanded, k, combined);
+            return text;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
@@ -91,6 +148,7 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
         return std::nullopt;
     }
     RecordedTest t;
+    t.changedByHand = HandEdit(o);
     t.entry = o["entry"].get<int>();
     t.utc = Text(o, "utc");
     t.testUtc = Text(o, "test_utc");

@@ -64,6 +64,11 @@ struct RecordedTest {
         std::string day, observedUtc; // a radio data file's
     };
     std::optional<Flux> fluxSource;
+
+    // Why the line cannot be the writer's own (a member of another type, an expanded
+    // uncertainty that is not k times the combined one): a hand edit, read as none. Empty
+    // for a line as written.
+    std::string changedByHand;
 };
 
 // A test's line, or none for another kind of line or one that is not the record's.

@@ -265,6 +265,34 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
     EXPECT_EQ(budgets->title, "Uncertainty budgets");
     ASSERT_EQ(budgets->items.size(), 2);
     EXPECT_TRUE(budgets->items[0].startsWith(QStringLiteral("Test 1 (3 readings): type A")));
+
+    // The second test's record edited by hand: its U no longer k times u. Read as none,
+    // and said so, never printed as the figure's uncertainty.
+    QFile jsonl(report + QStringLiteral(".jsonl"));
+    ASSERT_TRUE(jsonl.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = jsonl.readAll().split('\n');
+    jsonl.close();
+    const qsizetype at = lines[1].indexOf("\"expanded_db\":");
+    ASSERT_GT(at, 0) << lines[1].toStdString();
+    const qsizetype end = lines[1].indexOf(',', at);
+    lines[1].replace(at, end - at, "\"expanded_db\":0.01");
+    ASSERT_TRUE(jsonl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    jsonl.write(lines.join('\n'));
+    jsonl.close();
+    const std::optional<pdf::Document> edited = BuildPdfDocument(report, &error);
+    ASSERT_TRUE(edited) << error.toStdString();
+    const auto* editedTable = std::get_if<pdf::TablePart>(&edited->parts[1]);
+    ASSERT_NE(editedTable, nullptr);
+    EXPECT_EQ(editedTable->rows[1][12], "no record: uncertainty not available");
+    bool said = false;
+    for (const auto& part : edited->parts) {
+        if (const auto* list = std::get_if<pdf::ListPart>(&part)) {
+            said = said || list->items.join(' ').contains(QStringLiteral(
+                               "Entry 2: its record was changed by hand (its expanded "
+                               "uncertainty 0.01 dB is not k x u"));
+        }
+    }
+    EXPECT_TRUE(said);
 }
 
 // quillary --export-pdf with these arguments: its status and standard error.
@@ -338,20 +366,27 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("an earlier export\n");
     }
-    QProcess limited;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    limited.setProcessEnvironment(environment);
-    limited.start(QStringLiteral("bash"), {QStringLiteral("-c"),
-                                           QStringLiteral("ulimit -f 16; trap '' XFSZ; exec \"$0\" "
-                                                          "--export-pdf \"$1\" \"$2\""),
-                                           QStringLiteral(QLR_GUI), report, earlier});
-    ASSERT_TRUE(limited.waitForFinished(30000));
-    EXPECT_EQ(limited.exitCode(), 1);
-    const QString limitedErr = QString::fromLocal8Bit(limited.readAllStandardError());
-    EXPECT_TRUE(limitedErr.contains(QStringLiteral("quillary: cannot write ") + earlier +
-                                    QStringLiteral(": File too large")))
-        << limitedErr.toStdString();
+    // At any size the disk fills, the system's reason every time; and no word of a runtime
+    // folder the export does not need.
+    for (const char* kib : {"4", "16", "32", "48"}) {
+        QProcess limited;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        limited.setProcessEnvironment(environment);
+        limited.start(QStringLiteral("bash"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("ulimit -f %1; trap '' XFSZ; exec \"$0\" "
+                                      "--export-pdf \"$1\" \"$2\"")
+                           .arg(QLatin1String(kib)),
+                       QStringLiteral(QLR_GUI), report, earlier});
+        ASSERT_TRUE(limited.waitForFinished(30000));
+        EXPECT_EQ(limited.exitCode(), 1) << kib;
+        const QString limitedErr = QString::fromLocal8Bit(limited.readAllStandardError());
+        EXPECT_EQ(limitedErr, QStringLiteral("quillary: cannot write ") + earlier +
+                                  QStringLiteral(": File too large\n"))
+            << kib << " KiB: " << limitedErr.toStdString();
+    }
     EXPECT_EQ(ReadAll(earlier), "an earlier export\n");
 
     // Not a report at all: refused, as the chart window refuses it.

@@ -140,6 +140,25 @@ TEST(RecordedTest, OtherLinesAreNotTests) {
     EXPECT_DOUBLE_EQ(old->expandedDb, 0.38);
 }
 
+// A line a hand changed in a way the writer never writes is known for it: a member of
+// another type, an expanded uncertainty that is not k times the combined one.
+TEST(RecordedTest, AHandEditIsKnownForOne) {
+    const std::string line = TestRecordLine(Evaluate(TestAt(kSourceMoon, {1.2f})), "u", 1, 0, 0);
+    EXPECT_EQ(record::ReadRecordedTest(line)->changedByHand, "");
+    const auto edited = [&](const std::string& from, const std::string& to) {
+        std::string changed = line;
+        const std::size_t at = changed.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        changed.replace(at, from.size(), to);
+        return record::ReadRecordedTest(changed)->changedByHand;
+    };
+    EXPECT_EQ(edited("\"site\":null", "\"site\":[1,2]"), "\"site\" is not an object");
+    EXPECT_EQ(edited("\"atmosphere\":{", "\"atmosphere\":\"thin\",\"x\":{"),
+              "\"atmosphere\" is not an object");
+    EXPECT_EQ(edited("\"expanded_db\":", "\"expanded_db\":0.01,\"was\":").substr(0, 45),
+              "its expanded uncertainty 0.01 dB is not k x u");
+}
+
 TEST(RecordedTest, EachEntryFindsItsLineAlongTheReport) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("qlr_along_" + std::to_string(::getpid()));
