@@ -2,6 +2,7 @@
 
 #include "cli_support.h"
 #include "gt/c_format.h"
+#include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/messages.h"
 #include "gt/words.h"
@@ -95,6 +96,11 @@ void RequirePositive(const char* option, const std::string& text, double value, 
         throw UsageError(std::string(option) + ": '" + Excerpt(text) +
                          "': the G/T is not defined for " + what);
     }
+}
+
+// The day (since 1970) of a UTC moment, moments before 1970 on the right day.
+std::int64_t DayOf(std::int64_t utcSeconds) {
+    return utcSeconds >= 0 ? utcSeconds / 86400 : -((-utcSeconds + 86399) / 86400);
 }
 
 // Years the Cass-A decline is computed for; outside them the year is a typing error.
@@ -224,9 +230,13 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
     const std::optional<std::int64_t> fluxDay = FluxDayOption(o.fluxDay);
     // "nearest" is settled by the flux file; until then the form's default stands.
     setup.m_station = station == kNearestStation ? kStationLearmonth : station;
+    // Cas A's decline to the test's own year (its --time, a batch row's time), not the
+    // clock's: a test of 2020 evaluated today is a test of 2020.
     const std::int32_t year =
-        o.year.empty() ? UtcNow().Year()
-                       : ReadOnce(texts, Read::kYear, "--year", o.year, &ParseIntegerOption);
+        !o.year.empty() ? ReadOnce(texts, Read::kYear, "--year", o.year, &ParseIntegerOption)
+        : context.testTimeUtc
+            ? static_cast<std::int32_t>(CivilFromDays(DayOf(*context.testTimeUtc)).year)
+            : UtcNow().Year();
     if (year < kMinYear || year > kMaxYear) {
         throw UsageError("--year: '" + o.year + "' is not a year from " + std::to_string(kMinYear) +
                          " to " + std::to_string(kMaxYear));

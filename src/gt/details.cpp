@@ -108,9 +108,9 @@ std::vector<std::string> GasLines(const Evaluation& e) {
     return {"G/T with the gases of P.676 = " + ShowDecimal(g.gt) + " dB/K" +
                 FormatC(" (%+.2f dB)", g.differenceDb),
             FormatC("Gases (%s) = %.4f dB/km at the surface (%.1f hPa, %.1f C, %.2f g/m3), "
-                    "%.3f dB along the path against the fixed %.3f dB",
+                    "%.3f dB along the path at %.3g degrees against the fixed %.3f dB",
                     GasJudgement::kModel, g.specific.TotalDbPerKm(), g.pressureHpa, g.temperatureC,
-                    g.waterVapourGm3, g.slantDb, g.fixedLossDb)};
+                    g.waterVapourGm3, g.slantDb, g.elevationDeg, g.fixedLossDb)};
 }
 
 std::string CalculationDetailsText(const Evaluation& e) {

@@ -234,9 +234,17 @@ void Evaluate(Evaluation& e) {
                                           : gt + u < *input.requiredGt ? Decision::kDoesNotMeet
                                                                        : Decision::kNotDecided};
     }
-    e.gases = JudgeGases(setup, e.result, input.site ? input.site->heightM : 0.0, input.air);
+    // The slant path at the sky's own elevation when the sky gave it, not its whole degree.
+    std::optional<double> pathElevationDeg;
+    if (input.sky && std::find(input.sky->computed.begin(), input.sky->computed.end(),
+                               "elevation") != input.sky->computed.end()) {
+        pathElevationDeg = input.sky->elevationRefractedDeg;
+    }
+    e.gases = JudgeGases(setup, e.result, input.site ? input.site->heightM : 0.0, input.air,
+                         pathElevationDeg);
     if (e.gases) {
         context.gasDifferenceDb = e.gases->differenceDb;
+        context.gasElevationDeg = e.gases->elevationDeg;
     }
 
     // The weakest reading is the one to warn about.

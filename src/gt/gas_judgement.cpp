@@ -33,8 +33,10 @@ const air::SlantPath& PathOf(const Path& key) {
 } // namespace
 
 std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
-                                       double siteHeightM, const SurfaceAirInput& given) {
-    if (!(setup.m_elevation > 0) || !(setup.m_frequency > 0)) {
+                                       double siteHeightM, const SurfaceAirInput& given,
+                                       std::optional<double> pathElevationDeg) {
+    const double elevationDeg = pathElevationDeg.value_or(static_cast<double>(setup.m_elevation));
+    if (!(elevationDeg > 0) || !(setup.m_frequency > 0)) {
         return std::nullopt;
     }
     const air::SurfaceAir standard = air::StandardAir(siteHeightM);
@@ -48,9 +50,9 @@ std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& r
         !(temperatureK > 0) || !(g.waterVapourGm3 >= 0)) {
         return std::nullopt;
     }
-    const air::SlantPath& path =
-        PathOf({setup.m_frequency * 1e-3, static_cast<double>(setup.m_elevation), g.pressureHpa,
-                temperatureK, g.waterVapourGm3});
+    const air::SlantPath& path = PathOf(
+        {setup.m_frequency * 1e-3, elevationDeg, g.pressureHpa, temperatureK, g.waterVapourGm3});
+    g.elevationDeg = elevationDeg;
     g.specific = path.specific;
     g.slantDb = path.slantDb;
     g.fixedLossDb = result.atmosphericLossDb;

@@ -26,8 +26,9 @@ struct GasJudgement {
     double temperatureC = 0.0;
     double waterVapourGm3 = 0.0;
     air::SpecificAttenuation specific;
+    double elevationDeg = 0.0; // of the slant path: the sky's when it gave the elevation
     double slantDb = 0.0;
-    double fixedLossDb = 0.0; // the formula's, at the same elevation (0 for Cas-A)
+    double fixedLossDb = 0.0; // the formula's, at the form's elevation (0 for Cas-A)
     float gt = 0.0f;          // the reported figure with slantDb in place of fixedLossDb
     double differenceDb = 0.0;
 };
@@ -46,8 +47,11 @@ inline constexpr AirRange kWaterVapourRange{0, 50, "g/m3"};
 // Beyond this the judged figure is warned about.
 inline constexpr double kGasWarningDb = 0.2;
 
-// For an elevation above 0; nothing below (no path), or when the air given has none.
+// For an elevation above 0; nothing below (no path), or when the air given has none. The
+// path at pathElevationDeg when the sky gave the elevation (the form's whole degree is that
+// elevation rounded), else at the setup's.
 std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
-                                       double siteHeightM, const SurfaceAirInput& air);
+                                       double siteHeightM, const SurfaceAirInput& air,
+                                       std::optional<double> pathElevationDeg = std::nullopt);
 
 } // namespace qlr

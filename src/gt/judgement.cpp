@@ -271,10 +271,10 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
     }
     if (context.gasDifferenceDb && std::fabs(*context.gasDifferenceDb) > kGasWarningDb) {
         warnings.push_back(FormatC("The gases of ITU-R P.676 give a G/T %.2f dB %s the reported "
-                                   "one at %d degrees (more than %g dB apart).",
+                                   "one at %.3g degrees (more than %g dB apart).",
                                    std::fabs(*context.gasDifferenceDb),
                                    *context.gasDifferenceDb > 0 ? "above" : "below",
-                                   setup.m_elevation, kGasWarningDb));
+                                   context.gasElevationDeg, kGasWarningDb));
     }
     if (context.publishedDifferenceDb && std::fabs(*context.publishedDifferenceDb) > 0.5) {
         warnings.push_back(FormatC("The published model gives a G/T %.2f dB %s ours (more than "

@@ -53,6 +53,7 @@ struct JudgementContext {
     std::optional<std::pair<double, double>> observatoryRangeSfu;
     // The figure with the gases of ITU-R P.676 minus the reported one, dB.
     std::optional<double> gasDifferenceDb;
+    double gasElevationDeg = 0; // the elevation of the gases' path
 };
 
 // One short sentence each, with its numbers; none means nothing to say.

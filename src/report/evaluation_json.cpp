@@ -88,6 +88,7 @@ void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases) {
     j["water_vapour"].Double(g.specific.waterVapourDbPerKm);
     j["total"].Double(g.specific.TotalDbPerKm());
     j.End();
+    j["elevation_deg"].Double(g.elevationDeg);
     j["slant_db"].Double(g.slantDb);
     j["fixed_loss_db"].Double(g.fixedLossDb);
     j["gt"].Float(g.gt);

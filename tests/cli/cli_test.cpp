@@ -205,6 +205,15 @@ TEST(CliGt, CassAYearDefaultsToThisUtcYear) {
     const int year = static_cast<int>(std::chrono::year_month_day{today}.year());
     // Straddling New Year's midnight is the only way this can differ.
     EXPECT_TRUE(cass["year"] == year || cass["year"] == year + 1) << cass.dump();
+    // A test dated in another year is computed for its own year, unless --year says else.
+    const nlohmann::json dated =
+        Json(RunCli("gt --source cass-a --delta 0.44 --time 2020-06-01T12:00:00Z --json"));
+    EXPECT_EQ(dated["year"], 2020);
+    EXPECT_EQ(dated["gt"],
+              Json(RunCli("gt --source cass-a --delta 0.44 --year 2020 --json"))["gt"]);
+    EXPECT_EQ(Json(RunCli("gt --source cass-a --delta 0.44 --time 2020-06-01T12:00:00Z --year "
+                          "2007 --json"))["year"],
+              2007);
 }
 
 TEST(CliGt, FluxFromANoaaFile) {

@@ -401,6 +401,33 @@ TEST(Evaluate, TheGasesOfTheAirJudgeTheFigureBesideIt) {
     EXPECT_FALSE(Evaluate(cassA).gases);
 }
 
+// The sky's elevation, not its whole degree, when the sky gave it: the slant path of
+// Annex 2 is the zenith attenuation over sin(el) above 5 degrees, so the loss at 5.59
+// degrees is the loss at 5 times sin 5 / sin 5.59 (the equivalent heights do not depend on
+// the elevation). A typed elevation keeps its degree.
+TEST(Evaluate, TheGasesTakeTheSkysOwnElevation) {
+    constexpr double kRad = 3.14159265358979323846 / 180;
+    EvaluationInput input = Input(kSourceMoon, 2.0f);
+    input.setup.m_frequency = 20000;
+    input.setup.m_elevation = 5;
+    const Evaluation typed = Evaluate(input);
+    SkyFigures sky;
+    sky.elevationDeg = 5.427;
+    sky.elevationRefractedDeg = 5.589;
+    sky.computed = {"elevation"};
+    input.sky = sky;
+    const Evaluation fromSky = Evaluate(input);
+    ASSERT_TRUE(typed.gases && fromSky.gases);
+    EXPECT_EQ(typed.gases->elevationDeg, 5.0);
+    EXPECT_EQ(fromSky.gases->elevationDeg, 5.589);
+    EXPECT_NEAR(fromSky.gases->slantDb,
+                typed.gases->slantDb * std::sin(5 * kRad) / std::sin(5.589 * kRad), 1e-9);
+    EXPECT_GT(typed.gases->slantDb - fromSky.gases->slantDb, 0.3);
+    EXPECT_EQ(fromSky.gases->fixedLossDb, typed.gases->fixedLossDb) << "the form's figure";
+    input.sky->computed.clear(); // typed over the sky's
+    EXPECT_EQ(Evaluate(input).gases->slantDb, typed.gases->slantDb);
+}
+
 TEST(Evaluate, ASourceBelowOneDegreeHasNoG_T) {
     const struct {
         std::int32_t source;
