@@ -153,7 +153,7 @@ SlantPath GasAttenuation(double f, double elevationDeg, double P, double T, doub
     const double e = WaterVapourPressureHpa(rho, T);
     const double p = P - e; // Annex 1 takes the dry air's pressure
     path.specific = SpecificAttenuationAt(f, p, T, e);
-    const double ho = OxygenEquivalentHeightKm(f, p, T, rho);
+    const double ho = OxygenEquivalentHeightKm(f, P, T, rho); // total: the validation rows
     const double hw = WaterVapourEquivalentHeightKm(f);
     const double go = path.specific.oxygenDbPerKm;
     const double gw = path.specific.waterVapourDbPerKm;

@@ -17,7 +17,9 @@ SpecificAttenuation SpecificAttenuationAt(double frequencyGHz, double dryPressur
                                           double temperatureK, double waterVapourHpa);
 
 // Annex 2's equivalent heights (km) of oxygen and water vapour, frequencies 1 to 350 GHz.
-double OxygenEquivalentHeightKm(double frequencyGHz, double dryPressureHpa, double temperatureK,
+// The oxygen height takes the total pressure, as the ITU's own validation rows compute it
+// (Annex 1's lines take the dry air's).
+double OxygenEquivalentHeightKm(double frequencyGHz, double totalPressureHpa, double temperatureK,
                                 double waterVapourGm3);
 double WaterVapourEquivalentHeightKm(double frequencyGHz);
 

@@ -25,6 +25,22 @@ TEST(Gases, SpecificAttenuationMatchesTheRecommendationsValidationRows) {
     }
 }
 
+// Annex 2's zenith path: gamma_o h_o + gamma_w h_w, h_o = a0 + b0 T + c0 P + d0 rho with
+// the total pressure P (as the ITU's validation rows take it; Annex 1's lines the dry), its
+// coefficients from Table 1 at 28 GHz written out here.
+TEST(Gases, TheOxygenHeightTakesTheTotalPressure) {
+    const double P = 1013.25;
+    const double T = 288.15;
+    const double rho = 7.5;
+    const double ho = -2.430657 + 2.804874e-02 * T - 6.168533e-04 * P - 9.517493e-04 * rho;
+    EXPECT_NEAR(OxygenEquivalentHeightKm(28.0, P, T, rho), ho, 1e-6);
+    const SlantPath path = GasAttenuation(28.0, 90.0, P, T, rho);
+    const double zenith = path.specific.oxygenDbPerKm * ho +
+                          path.specific.waterVapourDbPerKm * WaterVapourEquivalentHeightKm(28.0);
+    EXPECT_NEAR(path.zenithDb, zenith, 1e-9);
+    EXPECT_NEAR(path.slantDb, zenith, 1e-9);
+}
+
 // ITU-R P.835's reference atmosphere up to 50 km, written out here for the integration.
 SurfaceAir Layer(double h) {
     SurfaceAir air;
