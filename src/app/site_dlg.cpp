@@ -119,6 +119,13 @@ void CSiteDlg::accept() {
     read(m_pressure, kPressureRange, air.pressureHpa);
     read(m_temperature, kTemperatureRange, air.temperatureC);
     read(m_waterVapour, kWaterVapourRange, air.waterVapourGm3);
+    if (!problem) {
+        if (const auto wet = SaturationProblem(air, *height)) {
+            problem = m_waterVapour->accessibleName() + QStringLiteral(" is ") +
+                      QString::fromStdString(*wet) + QStringLiteral(".");
+            wrong = m_waterVapour;
+        }
+    }
     if (problem) {
         m_problem->setText(*problem);
         wrong->setFocus();

@@ -1,6 +1,7 @@
 #include "gas_judgement.h"
 
 #include "air/standard_atmosphere.h"
+#include "c_format.h"
 
 #include <cmath>
 
@@ -31,6 +32,24 @@ const air::SlantPath& PathOf(const Path& key) {
 }
 
 } // namespace
+
+double SaturationWaterVapourGm3(double temperatureC) {
+    const double hpa = 6.1094 * std::exp(17.625 * temperatureC / (temperatureC + 243.04));
+    return hpa * 216.7 / (temperatureC + kZeroCelsiusK);
+}
+
+std::optional<std::string> SaturationProblem(const SurfaceAirInput& air, double siteHeightM) {
+    if (!air.waterVapourGm3) {
+        return std::nullopt;
+    }
+    const double temperatureC =
+        air.temperatureC.value_or(air::StandardAir(siteHeightM).temperatureK - kZeroCelsiusK);
+    const double most = SaturationWaterVapourGm3(temperatureC);
+    if (*air.waterVapourGm3 <= most) {
+        return std::nullopt;
+    }
+    return FormatC("above saturation at %.1f C (%.3g g/m3)", temperatureC, most);
+}
 
 std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
                                        double siteHeightM, const SurfaceAirInput& given,

@@ -9,6 +9,7 @@
 #include "test_setup.h"
 
 #include <optional>
+#include <string>
 
 namespace qlr {
 
@@ -43,6 +44,16 @@ struct AirRange {
 inline constexpr AirRange kPressureRange{300, 1100, "hPa"};
 inline constexpr AirRange kTemperatureRange{-80, 60, "degrees Celsius"};
 inline constexpr AirRange kWaterVapourRange{0, 50, "g/m3"};
+
+// The most water vapour air holds at a temperature (degrees Celsius), g/m3: the Magnus
+// formula (Alduchov and Eskridge 1996) over water, e_s = 6.1094 exp(17.625 T / (T + 243.04))
+// hPa, as a density rho = e_s 216.7 / T(K).
+double SaturationWaterVapourGm3(double temperatureC);
+
+// A water vapour density given above saturation at the air's temperature (given, else the
+// standard atmosphere's at the site's height): the refusal's words ("above saturation at
+// -80 C (0.0012 g/m3)"); none when it can be, or when none was given.
+std::optional<std::string> SaturationProblem(const SurfaceAirInput& air, double siteHeightM);
 
 // Beyond this the judged figure is warned about.
 inline constexpr double kGasWarningDb = 0.2;

@@ -299,6 +299,9 @@ TEST(CliGt, BadInputIsOneLineAndStatusTwo) {
          "--delta-readings: '1,1e38': a rise of 1e38 dB is above 100 dB"},
         {"gt --source moon --delta 1 --delta-readings 1,300", "a rise of 300 dB is above 100 dB"},
         {"gt --source moon --delta 150", "--delta: '150': a rise of 150 dB is above 100 dB"},
+        // Air that cannot be: more water vapour than saturation holds (Magnus).
+        {"gt --source moon --delta 1 --temperature-c -80 --water-vapour-gm3 50",
+         "--water-vapour-gm3: '50' is above saturation at -80.0 C (0.0012 g/m3)"},
         // Decimal numbers only: the C library's hexadecimal forms are no measurement.
         {"gt --source moon --delta 0x10", "--delta: '0x10' is not a number"},
         {"gt --source moon --delta 1 --size 0x10", "--size: '0x10' is not a number"},

@@ -401,6 +401,23 @@ TEST(Evaluate, TheGasesOfTheAirJudgeTheFigureBesideIt) {
     EXPECT_FALSE(Evaluate(cassA).gases);
 }
 
+// Saturation by the Magnus formula (WMO tables: 23.37 hPa at 20 C, 6.11 at 0 C), and the
+// refusal only for water vapour that was given.
+TEST(Evaluate, WaterVapourAboveSaturationIsRefused) {
+    EXPECT_NEAR(SaturationWaterVapourGm3(20.0), 23.37 * 216.7 / 293.15, 0.05);
+    EXPECT_NEAR(SaturationWaterVapourGm3(0.0), 6.11 * 216.7 / 273.15, 0.01);
+    SurfaceAirInput air;
+    air.temperatureC = 20.0;
+    EXPECT_FALSE(SaturationProblem(air, 0.0)) << "none given";
+    air.waterVapourGm3 = 17.0;
+    EXPECT_FALSE(SaturationProblem(air, 0.0));
+    air.waterVapourGm3 = 17.5;
+    EXPECT_EQ(SaturationProblem(air, 0.0), "above saturation at 20.0 C (17.2 g/m3)");
+    air.temperatureC.reset(); // the standard atmosphere's 15 C at sea level
+    EXPECT_FALSE(SaturationProblem(air, 0.0));
+    EXPECT_TRUE(SaturationProblem(air, 3000.0)) << "-4.5 C at 3 km";
+}
+
 // The sky's elevation, not its whole degree, when the sky gave it: the slant path of
 // Annex 2 is the zenith attenuation over sin(el) above 5 degrees, so the loss at 5.59
 // degrees is the loss at 5 times sin 5 / sin 5.59 (the equivalent heights do not depend on
