@@ -414,6 +414,8 @@ TEST(Evaluate, WaterVapourAboveSaturationIsRefused) {
     air.waterVapourGm3 = 17.5;
     EXPECT_EQ(SaturationProblem(air, 0.0), "above saturation at 20.0 C (17.2 g/m3)");
     air.temperatureC.reset(); // the standard atmosphere's 15 C at sea level
+    EXPECT_TRUE(SaturationProblem(air, 0.0)) << "17.5 g/m3 above 12.8 at 15 C";
+    air.waterVapourGm3 = 7.5;
     EXPECT_FALSE(SaturationProblem(air, 0.0));
     EXPECT_TRUE(SaturationProblem(air, 3000.0)) << "-4.5 C at 3 km";
 }
