@@ -120,7 +120,7 @@ void CSiteDlg::accept() {
     read(m_temperature, kTemperatureRange, air.temperatureC);
     read(m_waterVapour, kWaterVapourRange, air.waterVapourGm3);
     if (!problem) {
-        if (const auto wet = SaturationProblem(air, *height)) {
+        if (const auto wet = SaturationProblem(air)) {
             problem = m_waterVapour->accessibleName() + QStringLiteral(" is ") +
                       QString::fromStdString(*wet) + QStringLiteral(".");
             wrong = m_waterVapour;

@@ -123,10 +123,11 @@ std::string GtText(const GtEvaluation& evaluated) {
     text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(e.result.beamFactor) << '\n';
     if (source == kSourceSolar) {
-        const FluxInterval interval = FluxIntervalPair(e.fluxInterval);
+        // The pair actually used: an observation without a value of the interval's own pair
+        // takes the nearest on each side.
         const FluxInterval& pair = e.fluxPair;
-        text << FormatC("Flux interval = %d (%d and %d MHz)\n", e.fluxInterval, interval.lowMHz,
-                        interval.highMHz);
+        text << FormatC("Flux interval = %d (%d and %d MHz)\n", e.fluxInterval, pair.lowMHz,
+                        pair.highMHz);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.lowMHz, e.fluxLowSfu);
         text << FormatC("Flux at %d MHz = %d sfu\n", pair.highMHz, e.fluxHighSfu);
         if (evaluated.fluxFromFile) {

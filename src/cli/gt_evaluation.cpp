@@ -286,7 +286,7 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
     input.air.pressureHpa = air("--pressure-hpa", o.pressureHpa, kPressureRange);
     input.air.temperatureC = air("--temperature-c", o.temperatureC, kTemperatureRange);
     input.air.waterVapourGm3 = air("--water-vapour-gm3", o.waterVapourGm3, kWaterVapourRange);
-    if (const auto wet = SaturationProblem(input.air, input.site ? input.site->heightM : 0.0)) {
+    if (const auto wet = SaturationProblem(input.air)) {
         throw UsageError("--water-vapour-gm3: '" + Excerpt(o.waterVapourGm3) + "' is " + *wet);
     }
     input.requiredGt.reset();

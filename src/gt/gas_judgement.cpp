@@ -38,12 +38,11 @@ double SaturationWaterVapourGm3(double temperatureC) {
     return hpa * 216.7 / (temperatureC + kZeroCelsiusK);
 }
 
-std::optional<std::string> SaturationProblem(const SurfaceAirInput& air, double siteHeightM) {
-    if (!air.waterVapourGm3) {
+std::optional<std::string> SaturationProblem(const SurfaceAirInput& air) {
+    if (!air.waterVapourGm3 || !air.temperatureC) {
         return std::nullopt;
     }
-    const double temperatureC =
-        air.temperatureC.value_or(air::StandardAir(siteHeightM).temperatureK - kZeroCelsiusK);
+    const double temperatureC = *air.temperatureC;
     const double most = SaturationWaterVapourGm3(temperatureC);
     if (*air.waterVapourGm3 <= most) {
         return std::nullopt;

@@ -50,10 +50,11 @@ inline constexpr AirRange kWaterVapourRange{0, 50, "g/m3"};
 // hPa, as a density rho = e_s 216.7 / T(K).
 double SaturationWaterVapourGm3(double temperatureC);
 
-// A water vapour density given above saturation at the air's temperature (given, else the
-// standard atmosphere's at the site's height): the refusal's words ("above saturation at
-// -80 C (0.0012 g/m3)"); none when it can be, or when none was given.
-std::optional<std::string> SaturationProblem(const SurfaceAirInput& air, double siteHeightM);
+// A water vapour density given above saturation at the temperature given with it: the
+// refusal's words ("above saturation at -80.0 C (0.0012 g/m3)"); none when it can be, or
+// when either was not given (a measured humidity against a standard temperature is no
+// contradiction of the user's).
+std::optional<std::string> SaturationProblem(const SurfaceAirInput& air);
 
 // Beyond this the judged figure is warned about.
 inline constexpr double kGasWarningDb = 0.2;

@@ -127,6 +127,9 @@ TEST(CliFluxDay, DayAndObservatoryChoices) {
                             "MHz)\n"),
               std::string::npos)
         << text.out;
+    // The interval's line names the pair used, never the one the observation lacks.
+    EXPECT_NE(text.out.find("Flux interval = 2 (2695 and 4995 MHz)\n"), std::string::npos)
+        << text.out;
     // Four days old: said as a warning, from the observation's time.
     const nlohmann::json old = Json(
         RunCli("gt --source sun --delta 10 --flux-file " + kSeven +

@@ -408,16 +408,13 @@ TEST(Evaluate, WaterVapourAboveSaturationIsRefused) {
     EXPECT_NEAR(SaturationWaterVapourGm3(0.0), 6.11 * 216.7 / 273.15, 0.01);
     SurfaceAirInput air;
     air.temperatureC = 20.0;
-    EXPECT_FALSE(SaturationProblem(air, 0.0)) << "none given";
+    EXPECT_FALSE(SaturationProblem(air)) << "none given";
     air.waterVapourGm3 = 17.0;
-    EXPECT_FALSE(SaturationProblem(air, 0.0));
+    EXPECT_FALSE(SaturationProblem(air));
     air.waterVapourGm3 = 17.5;
-    EXPECT_EQ(SaturationProblem(air, 0.0), "above saturation at 20.0 C (17.2 g/m3)");
-    air.temperatureC.reset(); // the standard atmosphere's 15 C at sea level
-    EXPECT_TRUE(SaturationProblem(air, 0.0)) << "17.5 g/m3 above 12.8 at 15 C";
-    air.waterVapourGm3 = 7.5;
-    EXPECT_FALSE(SaturationProblem(air, 0.0));
-    EXPECT_TRUE(SaturationProblem(air, 3000.0)) << "-4.5 C at 3 km";
+    EXPECT_EQ(SaturationProblem(air), "above saturation at 20.0 C (17.2 g/m3)");
+    air.temperatureC.reset(); // measured humidity, standard temperature: not refused
+    EXPECT_FALSE(SaturationProblem(air));
 }
 
 // The sky's elevation, not its whole degree, when the sky gave it: the slant path of
