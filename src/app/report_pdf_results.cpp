@@ -1,5 +1,7 @@
 #include "report_pdf_results.h"
 
+#include <cmath>
+
 #include "gt/evaluation.h"
 #include "report_pdf_text.h"
 
@@ -39,6 +41,10 @@ QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
                                      : QString()),
                             terms.join(QStringLiteral("; ")), Fixed(t.combinedDb, 3), NuText(t),
                             Fixed(t.k, 2), Fixed(t.expandedDb, 2));
+    if (t.sefdJy) {
+        text += QStringLiteral("; SEFD %1 Jy (%2 dBJy)")
+                    .arg(QString::number(*t.sefdJy, 'g', 5), Fixed(10 * std::log10(*t.sefdJy), 2));
+    }
     if (!t.instrument.empty()) {
         text += QStringLiteral("; instrument: ") + Str(t.instrument);
     }

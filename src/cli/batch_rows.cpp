@@ -339,6 +339,7 @@ std::string JsonLine(const BatchRow& row) {
     if (e) {
         out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e->gases); });
         out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e->conformity); });
+        out["sefd"] = JsonOf([&](JsonSink& j) { WriteSefd(j, e->sefd); });
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();

@@ -108,6 +108,7 @@ nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
     }
     out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e.gases); });
     out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e.conformity); });
+    out["sefd"] = JsonOf([&](JsonSink& j) { WriteSefd(j, e.sefd); });
     out["steps"] = JsonOf([&](JsonSink& j) { WriteSteps(j, result); });
     AddJudgement(out, e.judged);
     return out;
@@ -120,6 +121,9 @@ std::string GtText(const GtEvaluation& evaluated) {
     std::ostringstream text;
     text << "G/T = " << ShowDecimal(e.gt) << " dB/K\n";
     text << UncertainFigureLine(e.gt, e.judged.budget) << '\n';
+    if (e.sefd) {
+        text << SefdLine(*e.sefd) << '\n';
+    }
     text << "Source = " << SourceLabel(source) << '\n';
     text << "Beam factor = " << ShowDecimal(e.result.beamFactor) << '\n';
     if (source == kSourceSolar) {

@@ -27,4 +27,10 @@ inline constexpr double kDiscDiameterDeg = 0.553;
 inline constexpr double kOneWayAttenPrimeDb = 0.032;
 inline constexpr double kOneWayAttenCassDb = 0.05;
 
+// Exact SI values (CODATA 2018), for figures new to the program (the SEFD) that no earlier
+// report holds.
+inline constexpr double kBoltzmannSi = 1.380649e-23;   // J/K
+inline constexpr double kSpeedOfLightSi = 299792458.0; // m/s
+inline constexpr double kJanskyWm2Hz = 1e-26;          // one jansky, W m^-2 Hz^-1
+
 } // namespace qlr::constants

@@ -113,12 +113,20 @@ std::vector<std::string> GasLines(const Evaluation& e) {
                     g.waterVapourGm3, g.slantDb, g.elevationDeg, g.fixedLossDb)};
 }
 
+std::string SefdLine(const Sefd& sefd) {
+    return FormatC("SEFD = %.5g Jy (%.2f dBJy) \u00b1 %.2f dB", sefd.jy, sefd.dbJy,
+                   sefd.expandedDb);
+}
+
 std::string CalculationDetailsText(const Evaluation& e) {
     const TestSetup& setup = e.input.setup;
     std::string text;
     const auto line = [&text](const std::string& l) { text += l + "\n"; };
     line(std::string("Source: ") + SourceWord(setup.m_source));
     line(UncertainFigureLine(e.gt, e.judged.budget));
+    if (e.sefd) {
+        line(SefdLine(*e.sefd));
+    }
     // Which setup the figures belong to.
     std::string inputs = FormatC("Setup: %d MHz, elevation %d deg, noise rise ", setup.m_frequency,
                                  setup.m_elevation);

@@ -26,6 +26,9 @@ std::vector<std::string> ConformityLines(const Evaluation& evaluation);
 // The figure with the gases of ITU-R P.676 and the air it took, when judged.
 std::vector<std::string> GasLines(const Evaluation& evaluation);
 
+// "SEFD = 12320 Jy (40.91 dBJy) ± 0.87 dB"
+std::string SefdLine(const Sefd& sefd);
+
 // Lines end with LF.
 std::string CalculationDetailsText(const Evaluation& evaluation);
 

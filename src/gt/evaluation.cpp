@@ -1,5 +1,7 @@
 #include "evaluation.h"
 
+#include "constants.h"
+
 #include "c_format.h"
 #include "flux_interval.h"
 #include "g_over_t.h"
@@ -240,6 +242,9 @@ void Evaluate(Evaluation& e) {
                                "elevation") != input.sky->computed.end()) {
         pathElevationDeg = input.sky->elevationRefractedDeg;
     }
+    if (setup.m_frequency > 0) {
+        e.sefd = SefdOf(e.gt, setup.m_frequency, e.judged.budget.expandedDb);
+    }
     e.gases = JudgeGases(setup, e.result, input.site ? input.site->heightM : 0.0, input.air,
                          pathElevationDeg);
     if (e.gases) {
@@ -271,6 +276,18 @@ void Evaluation::Clear() {
     readings.clear();
     input.noiseDeltasDb = std::move(deltas);
     judged.budget.readings = std::move(readings);
+}
+
+Sefd SefdOf(double gtDbK, double frequencyMHz, double expandedDb) {
+    using namespace constants;
+    const double wavelengthM = kSpeedOfLightSi / (frequencyMHz * 1e6);
+    const double gOverT = std::pow(10.0, gtDbK / 10.0);
+    Sefd s;
+    s.jy = 8 * 3.14159265358979323846 * kBoltzmannSi / (wavelengthM * wavelengthM * gOverT) /
+           kJanskyWm2Hz;
+    s.dbJy = 10 * std::log10(s.jy);
+    s.expandedDb = expandedDb;
+    return s;
 }
 
 ComputationState StoredState(const Evaluation& e) {

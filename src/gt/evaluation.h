@@ -70,6 +70,16 @@ struct Conformity {
     Decision decision = Decision::kNotDecided;
 };
 const char* DecisionWords(Decision decision); // "meets", "does not meet", "not decided"
+
+// The system equivalent flux density the G/T stands for, SEFD = 8 pi k / (lambda^2 G/T):
+// what radio astronomers compare stations by. Its expanded uncertainty in dB is the G/T's
+// (SEFD goes as 1 / (G/T)).
+struct Sefd {
+    double jy = 0.0;
+    double dbJy = 0.0; // 10 log10(jy)
+    double expandedDb = 0.0;
+};
+Sefd SefdOf(double gtDbK, double frequencyMHz, double expandedDb);
 inline constexpr char kDecisionRule[] =
     "meets when G/T - U >= required, does not meet when G/T + U < required, otherwise not "
     "decided (U the expanded uncertainty, about 95 %)";
@@ -128,6 +138,7 @@ struct Evaluation {
     std::optional<GasJudgement> gases;
     std::optional<Conformity> conformity; // when a required G/T was given
     Judged judged;
+    std::optional<Sefd> sefd; // of the reported figure, for a frequency above 0
 
     bool Ok() const { return error == EvaluationError::kNone; }
     // Back to as built by default, keeping the memory of the readings' lists: a campaign

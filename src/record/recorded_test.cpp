@@ -175,6 +175,9 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
             t.warnings.push_back(warning.is_string() ? warning.get<std::string>() : "");
         }
     }
+    if (const Json& sefd = Member(o, "sefd"); sefd.is_object() && Member(sefd, "jy").is_number()) {
+        t.sefdJy = sefd["jy"].get<double>();
+    }
     if (const Json& f = Member(o, "flux_source"); f.is_object()) {
         t.fluxSource = RecordedTest::Flux{Text(f, "product"), Text(f, "issued"), Text(f, "station"),
                                           Text(f, "day"), Text(f, "observed_utc")};

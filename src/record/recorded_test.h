@@ -64,6 +64,7 @@ struct RecordedTest {
         std::string day, observedUtc; // a radio data file's
     };
     std::optional<Flux> fluxSource;
+    std::optional<double> sefdJy; // none in records before it was written
 
     // Why the line cannot be the writer's own (a member of another type, an expanded
     // uncertainty that is not k times the combined one): a hand edit, read as none. Empty

@@ -96,6 +96,18 @@ void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases) {
     j.End();
 }
 
+void WriteSefd(JsonSink& j, const std::optional<Sefd>& sefd) {
+    if (!sefd) {
+        j.Null();
+        return;
+    }
+    j.BeginObject();
+    j["jy"].Double(sefd->jy);
+    j["dbjy"].Double(sefd->dbJy);
+    j["expanded_db"].Double(sefd->expandedDb);
+    j.End();
+}
+
 void WriteConformity(JsonSink& j, const std::optional<Conformity>& conformity) {
     if (!conformity) {
         j.Null();

@@ -27,6 +27,9 @@ void WriteUncertainty(JsonSink& j, const UncertaintyBudget& budget);
 // The figure with the gases of ITU-R P.676 and the air it took; null when not judged.
 void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases);
 
+// {"jy", "dbjy", "expanded_db"}; null when there is none.
+void WriteSefd(JsonSink& j, const std::optional<Sefd>& sefd);
+
 // {"required_gt", "decision", "rule"}; null without a required G/T.
 void WriteConformity(JsonSink& j, const std::optional<Conformity>& conformity);
 

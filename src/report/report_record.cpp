@@ -152,6 +152,7 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
     }
     WriteGases(j["atmosphere"], e.gases);
     WriteConformity(j["conformity"], e.conformity);
+    WriteSefd(j["sefd"], e.sefd);
     j.Key("cycles");
     if (e.input.cycles.empty()) {
         j.Null();

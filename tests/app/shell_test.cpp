@@ -266,6 +266,7 @@ TEST_F(ShellTest, CalculationDetailsFollowEachCalculation) {
     const QString moon = details->Text();
     EXPECT_TRUE(moon.startsWith(
         "Source: Moon\nG/T = 24.0464 dB/K \u00b1 0.38 dB, k = 2 (nu_eff = infinite)\n"
+        "SEFD = 7698.5 Jy (38.86 dBJy) \u00b1 0.38 dB\n"
         "Setup: 2250 MHz, elevation 35 deg, noise rise 1 dB, prime "
         "focus 13 m, Moon fraction 0.5, antenna ANT-1\n"))
         << moon.toStdString();

@@ -88,7 +88,8 @@ TEST(CliGt, JudgementBesideTheFigure) {
     // Text: the first line as ever, the expanded uncertainty on the second.
     const Outcome sun = RunCli(kSolarWorked);
     EXPECT_EQ(sun.out.substr(0, sun.out.find("\nSource")),
-              "G/T = 22.2246 dB/K\nG/T = 22.2246 dB/K \u00b1 0.87 dB, k = 2 (nu_eff = infinite)");
+              "G/T = 22.2246 dB/K\nG/T = 22.2246 dB/K \u00b1 0.87 dB, k = 2 (nu_eff = infinite)\n"
+              "SEFD = 11711 Jy (40.69 dBJy) \u00b1 0.87 dB");
     EXPECT_NE(sun.out.find("\nType B (source flux 10 %) = 0.434 dB\n"), std::string::npos);
 
     const nlohmann::json moon = Json(RunCli("gt --source moon --delta 1 --frequency 20000 --json"));
@@ -102,6 +103,15 @@ TEST(CliGt, JudgementBesideTheFigure) {
     EXPECT_EQ(moon["uncertainty"]["type_a_db"], 0.0);
     EXPECT_EQ(moon["uncertainty"]["k"], 2);
     EXPECT_TRUE(moon["uncertainty"]["nu_eff"].is_null()) << "infinite: type B only";
+
+    // SEFD = 8 pi k / (lambda^2 G/T) in janskys, with the G/T's expanded uncertainty.
+    const nlohmann::json sefd = moon["sefd"];
+    const double lambda = 299792458.0 / 20000e6;
+    const double gOverT = std::pow(10.0, moon["gt"].get<double>() / 10);
+    const double jy = 8 * 3.14159265358979 * 1.380649e-23 / (lambda * lambda * gOverT) / 1e-26;
+    EXPECT_NEAR(sefd["jy"].get<double>() / jy, 1.0, 1e-7);
+    EXPECT_NEAR(sefd["dbjy"].get<double>(), 10 * std::log10(jy), 1e-6);
+    EXPECT_EQ(sefd["expanded_db"], moon["uncertainty"]["expanded_db"]);
 
     const nlohmann::json plain = Json(RunCli(std::string(kSolarWorked) + " --json"));
     EXPECT_TRUE(plain["warnings"].empty());
