@@ -1,5 +1,7 @@
 #include "main_frame.h"
 
+#include "qt_layer/settings.h"
+
 #include "form/qlr_view.h"
 #include "qt_layer/text_width.h"
 #include "shell_strings.h"
@@ -77,6 +79,13 @@ void CMainFrame::CreateMenus() {
     m_site = item(edit, shell::kMenuSite, shell::kPromptSite);
     m_fillFromSky = item(edit, shell::kMenuFillFromSky, shell::kPromptFillFromSky);
     m_fillFromSky->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    m_fluxPair = item(edit, shell::kMenuFluxPair, shell::kPromptFluxPair);
+    m_fluxPair->setCheckable(true);
+    m_fluxPair->setChecked(qt_layer::settings::FluxPairSetting() == FluxPairRule::kBracketing);
+    connect(m_fluxPair, &QAction::toggled, this, [](bool around) {
+        qt_layer::settings::SetFluxPairSetting(around ? FluxPairRule::kBracketing
+                                                      : FluxPairRule::kTable);
+    });
     QMenu* view = menuBar()->addMenu(QString::fromLatin1(shell::kMenuView));
     m_details = item(view, shell::kMenuDetails, shell::kPromptDetails);
     m_details->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));

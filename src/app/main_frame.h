@@ -45,6 +45,7 @@ public:
     QAction* m_site = nullptr;
     QAction* m_exportPdf = nullptr;
     QAction* m_fillFromSky = nullptr;
+    QAction* m_fluxPair = nullptr; // checked: the flux pair around the frequency
     QAction* m_new = nullptr;
     QAction* m_save = nullptr;
 

@@ -16,6 +16,7 @@ inline constexpr char kMenuExit[] = "E&xit";
 inline constexpr char kMenuEdit[] = "&Edit";
 inline constexpr char kMenuSite[] = "&Site...";
 inline constexpr char kMenuFillFromSky[] = "Fill from the s&ky";
+inline constexpr char kMenuFluxPair[] = "Flux &pair around the frequency";
 inline constexpr char kMenuView[] = "&View";
 inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
@@ -36,6 +37,9 @@ inline constexpr char kPromptAbout[] =
     "Display program information, version number and copyright\nAbout";
 inline constexpr char kPromptExit[] = "Quit the application; prompts to save documents\nExit";
 inline constexpr char kPromptViewNoaa[] = "View the raw NOAA flux file";
+inline constexpr char kPromptFluxPair[] =
+    "The Sun's figure from the two NOAA frequencies around the test frequency, not the "
+    "interval table's pair\nFlux pair";
 inline constexpr char kPromptSpectrum[] =
     "Show the flux values of the NOAA file on log-log axes, with the interpolated flux\nSpectrum";
 inline constexpr char kPromptReportChart[] =

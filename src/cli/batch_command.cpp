@@ -149,17 +149,13 @@ int RunBatch(const BatchOptions& o) {
     const std::int64_t runTime = SystemClock().NowUtcSeconds();
     EvaluationContext context;
     context.sharedFluxFile = sharedFlux ? &*sharedFlux : nullptr;
-    // What a row leaves empty; a row without a year takes the year the run started in,
-    // as the report entries take the run's time.
+    // What a row leaves empty; a row without a year takes its own time's year (its time
+    // column, else the run's, as the report entries take it).
     GtOptions defaults;
     defaults.station = o.station;
     defaults.fluxDay = o.fluxDay;
-    if (o.year.empty()) {
-        const UtcStamp start = UtcAt(runTime);
-        defaults.year = std::to_string(start.Year());
-    } else {
-        defaults.year = o.year;
-    }
+    defaults.year = o.year;
+    defaults.fluxPair = o.fluxPair;
     GtOptions options = defaults;
     ReadOptionTexts readTexts;
     context.readTexts = &readTexts;

@@ -16,6 +16,7 @@ struct BatchOptions {
     std::string station = "learmonth"; // or "nearest"
     std::string fluxDay;
     std::string year;
+    std::string fluxPair; // table or bracketing; empty: the table's
     std::string progress = "auto";
 };
 

@@ -340,6 +340,12 @@ std::string JsonLine(const BatchRow& row) {
         out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e->gases); });
         out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e->conformity); });
         out["sefd"] = JsonOf([&](JsonSink& j) { WriteSefd(j, e->sefd); });
+        if (e->input.setup.m_source == kSourceSolar) {
+            out["flux_pair_rule"] =
+                kFluxPairRuleNames[static_cast<std::size_t>(e->input.fluxPairRule)];
+            out["flux_bracketing"] =
+                JsonOf([&](JsonSink& j) { WriteFluxBracketing(j, e->fluxBracketing); });
+        }
         AddJudgement(out, e->judged);
     } else {
         out["warnings"] = nlohmann::ordered_json::array();

@@ -110,6 +110,7 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
         ->type_name("YYYY-MM-DD");
     batch->add_option("--year", o.year, "Cass-A year for rows without a year column")
         ->type_name("YYYY");
+    batch->add_option("--flux-pair", o.fluxPair, kFluxPairHelp)->type_name("RULE");
     batch
         ->add_option("--progress", o.progress,
                      "A progress line on standard error: auto (on a terminal), always, never")

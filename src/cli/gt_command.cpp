@@ -109,6 +109,11 @@ nlohmann::ordered_json GtJson(const GtEvaluation& evaluated) {
     out["atmosphere"] = JsonOf([&](JsonSink& j) { WriteGases(j, e.gases); });
     out["conformity"] = JsonOf([&](JsonSink& j) { WriteConformity(j, e.conformity); });
     out["sefd"] = JsonOf([&](JsonSink& j) { WriteSefd(j, e.sefd); });
+    if (source == kSourceSolar) {
+        out["flux_pair_rule"] = kFluxPairRuleNames[static_cast<std::size_t>(e.input.fluxPairRule)];
+        out["flux_bracketing"] =
+            JsonOf([&](JsonSink& j) { WriteFluxBracketing(j, e.fluxBracketing); });
+    }
     out["steps"] = JsonOf([&](JsonSink& j) { WriteSteps(j, result); });
     AddJudgement(out, e.judged);
     return out;
@@ -145,7 +150,7 @@ std::string GtText(const GtEvaluation& evaluated) {
     if (source == kSourceCassA) {
         text << "Year = " << e.input.year << '\n';
     }
-    for (const auto& lines : {SkyLines(e), GasLines(e), ConformityLines(e)}) {
+    for (const auto& lines : {FluxPairLines(e), SkyLines(e), GasLines(e), ConformityLines(e)}) {
         for (const std::string& line : lines) {
             text << line << '\n';
         }

@@ -43,6 +43,7 @@ struct GtOptions {
     std::string temperatureC;
     std::string waterVapourGm3;
     std::string requiredGt; // dB/K: the decision against it, with U as guard band
+    std::string fluxPair;   // table or bracketing; empty: the table's
     bool elevationGiven = false;
     bool moonFractionGiven = false;
 };

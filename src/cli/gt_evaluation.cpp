@@ -289,6 +289,10 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
     if (const auto wet = SaturationProblem(input.air)) {
         throw UsageError("--water-vapour-gm3: '" + Excerpt(o.waterVapourGm3) + "' is " + *wet);
     }
+    input.fluxPairRule =
+        o.fluxPair.empty()
+            ? FluxPairRule::kTable
+            : static_cast<FluxPairRule>(Choice("--flux-pair", o.fluxPair, kFluxPairRuleNames));
     input.requiredGt.reset();
     if (!o.requiredGt.empty()) {
         input.requiredGt = ParseDecimalOption("--required-gt", o.requiredGt);

@@ -26,7 +26,11 @@ struct GtOptionSpec {
     unsigned flags = kNone;
 };
 
-inline constexpr std::array<GtOptionSpec, 26> kGtOptionSpecs = {{
+inline constexpr const char* kFluxPairHelp =
+    "Which NOAA flux pair gives the Sun's figure: table (the interval table's, default) or "
+    "bracketing (the two frequencies around the test frequency)";
+
+inline constexpr std::array<GtOptionSpec, 27> kGtOptionSpecs = {{
     {"--source", "source", &GtOptions::source, "SOURCE", "sun, moon or cass-a",
      GtOptionSpec::kRequired},
     {"--delta", "delta", &GtOptions::delta, "DB",
@@ -85,6 +89,7 @@ inline constexpr std::array<GtOptionSpec, 26> kGtOptionSpecs = {{
     {"--water-vapour-gm3", "water_vapour_gm3", &GtOptions::waterVapourGm3, "GM3",
      "Water vapour density at the site, g/m3 (default: 7.5 at sea level, falling with "
      "height)"},
+    {"--flux-pair", nullptr, &GtOptions::fluxPair, "RULE", kFluxPairHelp},
     {"--required-gt", "required_gt", &GtOptions::requiredGt, "DBK",
      "The G/T the antenna must reach (dB/K): meets, does not meet or not decided, with the "
      "expanded uncertainty"},

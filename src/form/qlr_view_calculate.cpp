@@ -35,6 +35,7 @@ void CQLRView::OnCalculateGt() {
     input.year = m_stamp.Year();
     input.sourceFluxPercent =
         qt_layer::settings::SourceFluxUncertaintySetting().For(m_test.m_source);
+    input.fluxPairRule = qt_layer::settings::FluxPairSetting();
     input.fluxFileTime = m_flux.m_fluxFileTime;
     input.fluxSource = m_flux.m_fluxSource;
     input.observatories = m_flux.m_observatories;

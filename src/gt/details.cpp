@@ -113,6 +113,23 @@ std::vector<std::string> GasLines(const Evaluation& e) {
                     g.waterVapourGm3, g.slantDb, g.elevationDeg, g.fixedLossDb)};
 }
 
+std::vector<std::string> FluxPairLines(const Evaluation& e) {
+    std::vector<std::string> lines;
+    if (e.input.setup.m_source != kSourceSolar) {
+        return lines;
+    }
+    if (e.input.fluxPairRule == FluxPairRule::kBracketing) {
+        lines.push_back(FormatC("Flux pair rule = around the frequency (%d and %d MHz)",
+                                e.fluxPair.lowMHz, e.fluxPair.highMHz));
+    }
+    if (const auto& b = e.fluxBracketing) {
+        lines.push_back(FormatC("G/T with the flux pair around f (%d and %d MHz) = ",
+                                b->pair.lowMHz, b->pair.highMHz) +
+                        ShowDecimal(b->gt) + " dB/K" + FormatC(" (%+.2f dB)", b->differenceDb));
+    }
+    return lines;
+}
+
 std::string SefdLine(const Sefd& sefd) {
     return FormatC("SEFD = %.5g Jy (%.2f dBJy) \u00b1 %.2f dB", sefd.jy, sefd.dbJy,
                    sefd.expandedDb);
@@ -164,6 +181,9 @@ std::string CalculationDetailsText(const Evaluation& e) {
         line(FormatC("Year = %d", e.input.year));
     }
     for (const std::string& l : SkyLines(e)) {
+        line(l);
+    }
+    for (const std::string& l : FluxPairLines(e)) {
         line(l);
     }
     for (const std::string& l : GasLines(e)) {

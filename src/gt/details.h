@@ -26,6 +26,11 @@ std::vector<std::string> ConformityLines(const Evaluation& evaluation);
 // The figure with the gases of ITU-R P.676 and the air it took, when judged.
 std::vector<std::string> GasLines(const Evaluation& evaluation);
 
+// The figure with the flux pair around the frequency beside the table's, when it differs:
+// "G/T with the flux pair around f (8800 and 15400 MHz) = 32.9 dB/K (-1.07 dB)"; and, with
+// the bracketing rule, which pair the reported figure took.
+std::vector<std::string> FluxPairLines(const Evaluation& evaluation);
+
 // "SEFD = 12320 Jy (40.91 dBJy) ± 0.87 dB"
 std::string SefdLine(const Sefd& sefd);
 

@@ -135,6 +135,32 @@ void ReadingFigures(const TestSetup& setup, const Evaluation& e, const std::vect
     }
 }
 
+// The figure with the NOAA pair around the test frequency (an observation's nearest
+// reported values on each side), when that pair is not the one reported and has both values.
+std::optional<FluxBracketing> BracketingFigure(const Evaluation& e) {
+    const EvaluationInput& input = e.input;
+    const std::int32_t f = input.setup.m_frequency;
+    FluxInterval pair = BracketingFluxPair(f);
+    if (input.fluxSource && input.fluxSource->observedUtc) {
+        pair = ObservedFluxPair(input.fluxSfu, f, FluxPairRule::kBracketing).value_or(pair);
+    }
+    FluxBracketing b;
+    b.pair = pair;
+    b.lowSfu = input.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
+    b.highSfu = input.fluxSfu[static_cast<std::size_t>(pair.highIndex)];
+    if ((pair.lowIndex == e.fluxPair.lowIndex && pair.highIndex == e.fluxPair.highIndex) ||
+        b.lowSfu <= 0 || b.highSfu <= 0) {
+        return std::nullopt;
+    }
+    b.fluxSfu = InterpolateSolarFlux(f, pair.lowMHz, pair.highMHz, b.lowSfu, b.highSfu);
+    b.gt = ComputeSolarGt(e.input.setup, pair, b.lowSfu, b.highSfu).gt;
+    b.differenceDb = static_cast<double>(b.gt) - static_cast<double>(e.gt);
+    if (!std::isfinite(b.gt)) {
+        return std::nullopt;
+    }
+    return b;
+}
+
 } // namespace
 
 void Evaluate(Evaluation& e) {
@@ -158,10 +184,13 @@ void Evaluate(Evaluation& e) {
     // From here on the setup holds the mean rise: the figure, the entry and the record.
     e.input.setup.m_noiseDelta = MeanRise(deltas);
     if (setup.m_source == kSourceSolar) {
-        e.fluxInterval = FluxIntervalFor(setup.m_frequency);
-        e.fluxPair = FluxIntervalPair(e.fluxInterval);
+        const FluxPairRule rule = input.fluxPairRule;
+        e.fluxPair = FluxPairFor(rule, setup.m_frequency);
+        e.fluxInterval = rule == FluxPairRule::kTable ? FluxIntervalFor(setup.m_frequency)
+                                                      : e.fluxPair.highIndex;
         if (input.fluxSource && input.fluxSource->observedUtc) {
-            e.fluxPair = ObservedFluxPair(input.fluxSfu, setup.m_frequency).value_or(e.fluxPair);
+            e.fluxPair =
+                ObservedFluxPair(input.fluxSfu, setup.m_frequency, rule).value_or(e.fluxPair);
         }
         const FluxInterval& pair = e.fluxPair;
         e.fluxLowSfu = input.fluxSfu[static_cast<std::size_t>(pair.lowIndex)];
@@ -173,11 +202,20 @@ void Evaluate(Evaluation& e) {
         }
     }
 
+    JudgementContext context;
     e.result = Compute(setup, e);
     e.gt = e.result.gt;
     if (!std::isfinite(e.gt)) {
         e.error = EvaluationError::kNotFinite;
         return;
+    }
+    if (setup.m_source == kSourceSolar && input.fluxPairRule == FluxPairRule::kTable) {
+        e.fluxBracketing = BracketingFigure(e);
+        if (e.fluxBracketing) {
+            context.fluxBracketing =
+                std::pair{e.fluxBracketing->pair.lowMHz, e.fluxBracketing->pair.highMHz};
+            context.fluxBracketingDifferenceDb = e.fluxBracketing->differenceDb;
+        }
     }
     std::optional<PublishedOpinion>& opinion = e.judged.published;
     opinion = PublishedSecondOpinion(setup, input.year, e.result);
@@ -196,7 +234,6 @@ void Evaluate(Evaluation& e) {
         readings.push_back(e.gt);
     }
 
-    JudgementContext context;
     BudgetKnowledge known;
     context.apertureCorrectionDb = e.result.apertureCorrectionDb;
     if (e.judged.published) {

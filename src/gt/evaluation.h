@@ -57,6 +57,8 @@ struct EvaluationInput {
     std::string instrument;           // the *IDN? answer when the rise came from an instrument
     SurfaceAirInput air;              // measured at the site, if anyone did
     std::optional<double> requiredGt; // the G/T the antenna must reach, dB/K, if given
+    // Sun: which flux pair gives the reported figure (the setting flux/pair, --flux-pair).
+    FluxPairRule fluxPairRule = FluxPairRule::kTable;
     // A hands-free test's cycles, when the program pointed the antenna itself.
     std::vector<OnOffCycle> cycles;
 };
@@ -71,6 +73,16 @@ struct Conformity {
 };
 const char* DecisionWords(Decision decision); // "meets", "does not meet", "not decided"
 
+// Sun, with the table's pair reported: the figure with the NOAA pair around the test
+// frequency beside it, when that pair is another (as the gases' figure stands beside).
+struct FluxBracketing {
+    FluxInterval pair{};
+    std::int32_t lowSfu = 0;
+    std::int32_t highSfu = 0;
+    double fluxSfu = 0.0; // at the test frequency, from this pair
+    float gt = 0.0f;
+    double differenceDb = 0.0; // this figure minus the reported one
+};
 // The system equivalent flux density the G/T stands for, SEFD = 8 pi k / (lambda^2 G/T):
 // what radio astronomers compare stations by. Its expanded uncertainty in dB is the G/T's
 // (SEFD goes as 1 / (G/T)).
@@ -114,7 +126,8 @@ struct Evaluation {
     // Elevation at or below 10 degrees: said as the first warning.
     bool lowElevation = false;
     // Sun only: the pair of flux values used (interval 1..5, 0 for the Moon and Cas-A),
-    // set even when one of them is missing.
+    // set even when one of them is missing; with the bracketing rule, the interval whose
+    // pair is the one around the frequency.
     std::int32_t fluxInterval = 0;
     // The frequencies of the pair used: the interval's, or for an observation of NOAA's
     // radio data that lacks one of them, its nearest values on each side.
@@ -139,6 +152,7 @@ struct Evaluation {
     std::optional<Conformity> conformity; // when a required G/T was given
     Judged judged;
     std::optional<Sefd> sefd; // of the reported figure, for a frequency above 0
+    std::optional<FluxBracketing> fluxBracketing;
 
     bool Ok() const { return error == EvaluationError::kNone; }
     // Back to as built by default, keeping the memory of the readings' lists: a campaign

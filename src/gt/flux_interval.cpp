@@ -33,9 +33,24 @@ FluxInterval FluxIntervalPair(std::int32_t interval) {
                         kFluxFrequenciesMHz[static_cast<std::size_t>(low + 1)]};
 }
 
+FluxInterval BracketingFluxPair(std::int32_t frequencyMHz) {
+    std::int32_t low = 0;
+    for (std::int32_t i = 1; i + 1 < kFluxCount; ++i) {
+        if (kFluxFrequenciesMHz[static_cast<std::size_t>(i)] <= frequencyMHz) {
+            low = i;
+        }
+    }
+    return FluxIntervalPair(low + 1);
+}
+
+FluxInterval FluxPairFor(FluxPairRule rule, std::int32_t frequencyMHz) {
+    return rule == FluxPairRule::kBracketing ? BracketingFluxPair(frequencyMHz)
+                                             : FluxIntervalPair(FluxIntervalFor(frequencyMHz));
+}
+
 std::optional<FluxInterval> ObservedFluxPair(const std::array<std::int32_t, kFluxCount>& fluxSfu,
-                                             std::int32_t frequencyMHz) {
-    const FluxInterval own = FluxIntervalPair(FluxIntervalFor(frequencyMHz));
+                                             std::int32_t frequencyMHz, FluxPairRule rule) {
+    const FluxInterval own = FluxPairFor(rule, frequencyMHz);
     if (fluxSfu[static_cast<std::size_t>(own.lowIndex)] > 0 &&
         fluxSfu[static_cast<std::size_t>(own.highIndex)] > 0) {
         return own;

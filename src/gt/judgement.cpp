@@ -276,6 +276,16 @@ std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext
                                    *context.gasDifferenceDb > 0 ? "above" : "below",
                                    context.gasElevationDeg, kGasWarningDb));
     }
+    if (context.fluxBracketing &&
+        std::fabs(context.fluxBracketingDifferenceDb) > kFluxPairDifferenceWarningDb) {
+        warnings.push_back(FormatC(
+            "The flux pair around %d MHz (%d and %d MHz) gives a G/T %.2f dB %s the reported "
+            "one (more than %g dB apart): the table's pair is extrapolated there.",
+            setup.m_frequency, context.fluxBracketing->first, context.fluxBracketing->second,
+            std::fabs(context.fluxBracketingDifferenceDb),
+            context.fluxBracketingDifferenceDb > 0 ? "above" : "below",
+            kFluxPairDifferenceWarningDb));
+    }
     if (context.publishedDifferenceDb && std::fabs(*context.publishedDifferenceDb) > 0.5) {
         warnings.push_back(FormatC("The published model gives a G/T %.2f dB %s ours (more than "
                                    "0.5 dB apart).",

@@ -54,7 +54,14 @@ struct JudgementContext {
     // The figure with the gases of ITU-R P.676 minus the reported one, dB.
     std::optional<double> gasDifferenceDb;
     double gasElevationDeg = 0; // the elevation of the gases' path
+    // Sun: the pair around the test frequency (MHz) and its figure minus the reported one,
+    // when the reported figure took the table's other pair.
+    std::optional<std::pair<std::int32_t, std::int32_t>> fluxBracketing;
+    double fluxBracketingDifferenceDb = 0;
 };
+
+// Beyond this the figure with the flux pair around the frequency is warned about.
+inline constexpr double kFluxPairDifferenceWarningDb = 0.2;
 
 // One short sentence each, with its numbers; none means nothing to say.
 std::vector<std::string> Warnings(const TestSetup& setup, const JudgementContext& context);

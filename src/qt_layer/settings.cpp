@@ -77,6 +77,17 @@ QString NoaaRadioUrl() {
         .toString();
 }
 
+FluxPairRule FluxPairSetting() {
+    const QString rule = QSettings().value(QString::fromLatin1(kFluxPairKey)).toString();
+    return rule == QLatin1String(kFluxPairRuleNames[1]) ? FluxPairRule::kBracketing
+                                                        : FluxPairRule::kTable;
+}
+
+void SetFluxPairSetting(FluxPairRule rule) {
+    QSettings().setValue(QString::fromLatin1(kFluxPairKey),
+                         QString::fromLatin1(kFluxPairRuleNames[static_cast<std::size_t>(rule)]));
+}
+
 SourceFluxUncertainty SourceFluxUncertaintySetting() {
     SourceFluxUncertainty uncertainty;
     const QSettings settings;

@@ -8,6 +8,8 @@
 #include "instrument/scpi_session.h"
 #include "rotator/rotator.h"
 
+#include "gt/flux_interval.h"
+
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -106,6 +108,11 @@ inline constexpr char kReportTestedByKey[] = "report/tested_by";
 inline constexpr char kReportCheckedByKey[] = "report/checked_by";
 inline constexpr char kReportPageSizeKey[] = "report/page_size";
 QString ReportSetting(const char* key);
+
+// Which NOAA flux pair gives the Sun's figure: "table" (the default) or "bracketing".
+inline constexpr char kFluxPairKey[] = "flux/pair";
+FluxPairRule FluxPairSetting();
+void SetFluxPairSetting(FluxPairRule rule);
 
 QString NoaaUrl();
 QString NoaaRadioUrl();

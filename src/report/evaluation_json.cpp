@@ -96,6 +96,24 @@ void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases) {
     j.End();
 }
 
+void WriteFluxBracketing(JsonSink& j, const std::optional<FluxBracketing>& bracketing) {
+    if (!bracketing) {
+        j.Null();
+        return;
+    }
+    const FluxBracketing& b = *bracketing;
+    j.BeginObject();
+    j.Key("pair_mhz");
+    j.BeginArray();
+    j.Int(b.pair.lowMHz);
+    j.Int(b.pair.highMHz);
+    j.End();
+    j["flux_sfu"].Double(b.fluxSfu);
+    j["gt"].Float(b.gt);
+    j["difference_db"].Double(b.differenceDb);
+    j.End();
+}
+
 void WriteSefd(JsonSink& j, const std::optional<Sefd>& sefd) {
     if (!sefd) {
         j.Null();

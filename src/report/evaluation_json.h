@@ -27,6 +27,9 @@ void WriteUncertainty(JsonSink& j, const UncertaintyBudget& budget);
 // The figure with the gases of ITU-R P.676 and the air it took; null when not judged.
 void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases);
 
+// {"pair_mhz": [low, high], "flux_sfu", "gt", "difference_db"}; null when there is none.
+void WriteFluxBracketing(JsonSink& j, const std::optional<FluxBracketing>& bracketing);
+
 // {"jy", "dbjy", "expanded_db"}; null when there is none.
 void WriteSefd(JsonSink& j, const std::optional<Sefd>& sefd);
 

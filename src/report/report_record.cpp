@@ -153,6 +153,13 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
     WriteGases(j["atmosphere"], e.gases);
     WriteConformity(j["conformity"], e.conformity);
     WriteSefd(j["sefd"], e.sefd);
+    j.Key("flux_pair_rule");
+    if (e.input.setup.m_source == kSourceSolar) {
+        j.String(kFluxPairRuleNames[static_cast<std::size_t>(e.input.fluxPairRule)]);
+    } else {
+        j.Null();
+    }
+    WriteFluxBracketing(j["flux_bracketing"], e.fluxBracketing);
     j.Key("cycles");
     if (e.input.cycles.empty()) {
         j.Null();

@@ -12,8 +12,10 @@
 #include "qt_layer/qt_downloader.h"
 #include "support/fixed_clock.h"
 
+#include "qt_layer/settings.h"
 #include <QAbstractButton>
 #include <QAccessible>
+
 #include <QAction>
 #include <QApplication>
 #include <QChart>
@@ -71,7 +73,8 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(Items(menus[0]->menu()), (QStringList{"&Open previous test report",
                                                     "&Export report as PDF...", "---", "E&xit"}));
     EXPECT_EQ(menus[1]->text(), "&Edit");
-    EXPECT_EQ(Items(menus[1]->menu()), (QStringList{"&Site...", "Fill from the s&ky"}));
+    EXPECT_EQ(Items(menus[1]->menu()),
+              (QStringList{"&Site...", "Fill from the s&ky", "Flux &pair around the frequency"}));
     EXPECT_EQ(menus[2]->text(), "&View");
     EXPECT_EQ(Items(menus[2]->menu()),
               (QStringList{"Calculation &details", "Solar flux &spectrum",
@@ -85,6 +88,15 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
               (QStringList{"&About the Quillary", "View the NOAA data file"}));
     EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
     EXPECT_EQ(QCoreApplication::applicationName(), "QLR");
+
+    // The flux pair item is a check item kept in the setting flux/pair.
+    QAction* pair = Frame().m_fluxPair;
+    ASSERT_TRUE(pair->isCheckable());
+    EXPECT_FALSE(pair->isChecked());
+    pair->trigger();
+    EXPECT_EQ(qt_layer::settings::FluxPairSetting(), FluxPairRule::kBracketing);
+    pair->trigger();
+    EXPECT_EQ(qt_layer::settings::FluxPairSetting(), FluxPairRule::kTable);
 }
 
 TEST_F(ShellTest, HighlightedMenuItemsShowTheirPrompt) {

@@ -4,6 +4,7 @@
 #include "support/cli_runner.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -127,6 +128,54 @@ TEST(CliFluxDay, DayAndObservatoryChoices) {
                             "MHz)\n"),
               std::string::npos)
         << text.out;
+    // Every NOAA pair, by both rules: the table's interval pair is reported unless
+    // bracketing is asked for; beside it, the pair around the frequency when it is another,
+    // warned about past 0.2 dB.
+    struct PairRow {
+        int mhz;
+        std::vector<int> table;
+        std::vector<int> around;
+    };
+    for (const PairRow& row :
+         {PairRow{2000, {1415, 2695}, {1415, 2695}}, PairRow{2720, {1415, 2695}, {2695, 2800}},
+          PairRow{3000, {2695, 2800}, {2800, 4995}}, PairRow{4500, {2800, 4995}, {2800, 4995}},
+          PairRow{6000, {2800, 4995}, {4995, 8800}}, PairRow{8000, {4995, 8800}, {4995, 8800}},
+          PairRow{12000, {4995, 8800}, {8800, 15400}},
+          PairRow{20000, {8800, 15400}, {8800, 15400}}}) {
+        const std::string args = "gt --source sun --delta 10 --flux 100,120,125,150,250,550 "
+                                 "--frequency " +
+                                 std::to_string(row.mhz) + " --json";
+        const nlohmann::json table = nlohmann::json::parse(RunCli(args).out);
+        const nlohmann::json around =
+            nlohmann::json::parse(RunCli(args + " --flux-pair bracketing").out);
+        EXPECT_EQ(table["flux_pair_rule"], "table");
+        EXPECT_EQ(around["flux_pair_rule"], "bracketing");
+        EXPECT_EQ(table["flux_sfu"]["low_mhz"], row.table[0]) << row.mhz;
+        EXPECT_EQ(around["flux_sfu"]["low_mhz"], row.around[0]) << row.mhz;
+        EXPECT_EQ(around["flux_sfu"]["high_mhz"], row.around[1]) << row.mhz;
+        EXPECT_TRUE(around["flux_bracketing"].is_null());
+        if (row.table == row.around) {
+            EXPECT_TRUE(table["flux_bracketing"].is_null()) << row.mhz;
+            EXPECT_EQ(table["gt"], around["gt"]) << row.mhz;
+            continue;
+        }
+        const nlohmann::json& b = table["flux_bracketing"];
+        ASSERT_TRUE(b.is_object()) << row.mhz;
+        EXPECT_EQ(b["pair_mhz"], nlohmann::json(row.around)) << row.mhz;
+        EXPECT_EQ(b["gt"], around["gt"]) << "the same figure by the other rule, " << row.mhz;
+        EXPECT_NEAR(b["difference_db"].get<double>(),
+                    around["gt"].get<double>() - table["gt"].get<double>(), 1e-6);
+        const bool warned =
+            table["warnings"].dump().find("The flux pair around") != std::string::npos;
+        EXPECT_EQ(warned, std::fabs(b["difference_db"].get<double>()) > 0.2) << row.mhz;
+    }
+    const Outcome ku = RunCli("gt --source sun --delta 10 --flux 100,120,125,150,250,550 "
+                              "--frequency 12000");
+    EXPECT_NE(ku.out.find("G/T with the flux pair around f (8800 and 15400 MHz) = "),
+              std::string::npos)
+        << ku.out;
+    EXPECT_EQ(RunCli("gt --source sun --delta 10 --flux-pair nearest").status, 2);
+
     // The interval's line names the pair used, never the one the observation lacks.
     EXPECT_NE(text.out.find("Flux interval = 2 (2695 and 4995 MHz)\n"), std::string::npos)
         << text.out;
