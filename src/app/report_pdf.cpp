@@ -151,9 +151,15 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     QString lastTest = QStringLiteral("-");
     pdf::ListPart flux{QStringLiteral("Solar flux used"), {}};
     std::set<int> read;
-    QStringList edited; // records a hand changed: read as none, said why
+    QStringList edited;              // records a hand changed: read as none, said why
+    std::set<std::string> pairRules; // of the solar tests' records
     for (const ReportEntry& entry : entries) {
         PdfRow r{entry, records.For(entry.index, entry.utc)};
+        if (r.record && entry.source == kSourceSolar) {
+            pairRules.insert(r.record->fluxPairRule == kFluxPairRuleNames[1]
+                                 ? kFluxPairRuleNames[1]
+                                 : kFluxPairRuleNames[0]);
+        }
         if (r.record && !r.record->changedByHand.empty()) {
             edited << QStringLiteral("Entry %1: its record was changed by hand (%2): not read.")
                           .arg(entry.index)
@@ -209,18 +215,34 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     field(QStringLiteral("Program"), QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     html += QStringLiteral("</table><p>The results relate only to the items tested.</p>");
 
-    html += QStringLiteral(
-        "<h3>Method</h3><p>Y-factor method: the rise in receiver noise from cold sky to the "
-        "Sun, the Moon or Cassiopeia A gives the antenna's G/T with the source's flux density, "
-        "corrected for the atmosphere and for the source's size against the beam (aperture "
-        "correction). The Sun's flux is NOAA's solar radio flux at the two NOAA frequencies "
-        "around the test frequency, interpolated on a power law (data provided by NOAA); the "
-        "Moon's by its brightness temperature model at the illuminated fraction; Cas A's by "
-        "its flux density with its secular decline. The formulas, as computed, follow the "
-        "results. The "
-        "expanded uncertainty U is given for about 95 % with the coverage factor k of Student's "
-        "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
-        "type B terms are known).</p>");
+    // Which flux pair the Sun's figures took, as their records say.
+    const std::string tablePair =
+        "the pair of the interval table: 1415/2695 MHz up to 2750 MHz, 2695/2800 up to 3690, "
+        "2800/4995 up to 6900, 4995/8800 up to 12000, 8800/15400 above (extrapolated where it "
+        "does not bracket f)";
+    const std::string aroundPair = "the two NOAA frequencies around f";
+    const std::string pairRule =
+        pairRules.size() > 1 ? "per test, as its budget says: " + tablePair + ", or " + aroundPair
+        : pairRules.count(kFluxPairRuleNames[1]) ? aroundPair
+                                                 : tablePair;
+    html +=
+        QStringLiteral(
+            "<h3>Method</h3><p>Y-factor method: the rise in receiver noise from cold sky to "
+            "the Sun, the Moon or Cassiopeia A gives the antenna's G/T with the source's flux "
+            "density, corrected for the atmosphere and for the source's size against the "
+            "beam (aperture correction). The Sun's flux is NOAA's solar radio flux at a pair "
+            "of NOAA frequencies (%1), interpolated on a power law (data provided by NOAA); "
+            "the Moon's by its brightness temperature model at the illuminated fraction; Cas "
+            "A's by its flux density with its secular decline. The formulas, as computed, "
+            "follow the results. The ")
+            .arg(Html(pairRule)) +
+        QStringLiteral(
+            "expanded uncertainty U is given for about 95 % with the coverage factor k of "
+            "Student's "
+            "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
+            "type B terms are known).</p>");
+    const std::string formulaPair =
+        pairRule == aroundPair ? "the flux pair f_L, f_H around f" : "f_L, f_H: " + pairRule;
 
     pdf::Document document;
     document.name = name;
@@ -258,7 +280,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     QString closing = QStringLiteral("<h3>G/T by frequency</h3><p><img src='chart:gt' width='480' "
                                      "height='240'></p>");
     closing += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
-               Html(FormulasAsComputed()) + QStringLiteral("</pre>");
+               Html(FormulasAsComputed(formulaPair)) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {
         const QString who = qt_layer::settings::ReportSetting(key);
         return who.isEmpty() ? QStringLiteral("______________________________") : Html(who);

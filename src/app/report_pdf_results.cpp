@@ -41,6 +41,15 @@ QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
                                      : QString()),
                             terms.join(QStringLiteral("; ")), Fixed(t.combinedDb, 3), NuText(t),
                             Fixed(t.k, 2), Fixed(t.expandedDb, 2));
+    if (t.fluxPairRule == kFluxPairRuleNames[1]) {
+        text += QStringLiteral("; flux pair: the two NOAA frequencies around the test frequency");
+    }
+    if (const auto& b = t.fluxBracketing) {
+        text += QStringLiteral("; with the flux pair around f (%1 and %2 MHz): G/T %3 dB/K (%4 dB)")
+                    .arg(b->lowMHz)
+                    .arg(b->highMHz)
+                    .arg(Fixed(b->gt, 4), QString::asprintf("%+.2f", b->differenceDb));
+    }
     if (t.sefdJy) {
         text += QStringLiteral("; SEFD %1 Jy (%2 dBJy)")
                     .arg(QString::number(*t.sefdJy, 'g', 5), Fixed(10 * std::log10(*t.sefdJy), 2));

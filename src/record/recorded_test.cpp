@@ -178,6 +178,15 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
     if (const Json& sefd = Member(o, "sefd"); sefd.is_object() && Member(sefd, "jy").is_number()) {
         t.sefdJy = sefd["jy"].get<double>();
     }
+    t.fluxPairRule = Text(o, "flux_pair_rule");
+    if (const Json& b = Member(o, "flux_bracketing"); b.is_object()) {
+        const std::vector<double> pair = Numbers(Member(b, "pair_mhz"));
+        if (pair.size() == 2) {
+            t.fluxBracketing =
+                RecordedTest::Bracketing{static_cast<int>(pair[0]), static_cast<int>(pair[1]),
+                                         Number(b, "gt"), Number(b, "difference_db")};
+        }
+    }
     if (const Json& f = Member(o, "flux_source"); f.is_object()) {
         t.fluxSource = RecordedTest::Flux{Text(f, "product"), Text(f, "issued"), Text(f, "station"),
                                           Text(f, "day"), Text(f, "observed_utc")};

@@ -65,6 +65,14 @@ struct RecordedTest {
     };
     std::optional<Flux> fluxSource;
     std::optional<double> sefdJy; // none in records before it was written
+    std::string fluxPairRule;     // Sun: "table" or "bracketing"; empty in older records
+    struct Bracketing {
+        int lowMHz = 0;
+        int highMHz = 0;
+        double gt = 0;
+        double differenceDb = 0;
+    };
+    std::optional<Bracketing> fluxBracketing;
 
     // Why the line cannot be the writer's own (a member of another type, an expanded
     // uncertainty that is not k times the combined one): a hand edit, read as none. Empty

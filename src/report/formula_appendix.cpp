@@ -78,12 +78,14 @@ std::string FormulaAppendix() {
     return text;
 }
 
-std::string FormulasAsComputed() {
+std::string FormulasAsComputed(const std::string& pairRule) {
     return "Sun:\n"
            "  lambda = 3e8 / (f x 1e6) m; HPBW = BF x lambda / D degrees\n"
            "  A1 = (0.553 / HPBW)^2; aperture correction = 10 log10((1 + 0.18 A1)^2) dB\n"
            "  S = S_H x (S_L / S_H)^(log10(f / f_H) / log10(f_L / f_H)) x 1e-22 W m^-2 Hz^-1 "
-           "(the flux pair f_L, f_H around f)\n"
+           "(" +
+           pairRule +
+           ")\n"
            "  atmosphere = L / sin(El) dB, L = 0.032 dB (prime focus) or 0.05 dB (Cassegrain)\n"
            "  G/T = aperture correction + atmosphere + 10 log10(8 pi k) - 10 log10(S) - "
            "10 log10(lambda^2) + 10 log10(10^(Y/10) - 1), k = 1.38e-23 J/K\n"

@@ -11,6 +11,8 @@ std::string FormulaAppendix();
 // The formulas as the program computes them, for the signed acceptance report: lines
 // ending with LF. f in MHz (g in GHz), D the antenna's size in m, El the elevation, Y the
 // noise rise in dB, BF the beam factor.
-std::string FormulasAsComputed();
+// pairRule: how the Sun's flux pair f_L, f_H was chosen, in words ("the interval table's
+// pair", "the two NOAA frequencies around f").
+std::string FormulasAsComputed(const std::string& pairRule = "the flux pair f_L, f_H around f");
 
 } // namespace qlr

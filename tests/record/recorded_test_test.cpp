@@ -140,6 +140,30 @@ TEST(RecordedTest, OtherLinesAreNotTests) {
     EXPECT_DOUBLE_EQ(old->expandedDb, 0.38);
 }
 
+// The Sun's flux pair rule and the figure with the pair around the frequency, and the
+// SEFD, come back as written (the PDF's budgets show them).
+TEST(RecordedTest, TheFluxPairAndTheSefdComeBack) {
+    EvaluationInput sun = TestAt(kSourceSolar, {10.0f});
+    sun.setup.m_frequency = 12000;
+    sun.fluxSfu = {100, 120, 125, 150, 250, 550};
+    const Evaluation table = Evaluate(sun);
+    ASSERT_TRUE(table.Ok() && table.fluxBracketing && table.sefd);
+    const auto read = record::ReadRecordedTest(TestRecordLine(table, "u", 1, 0, 0));
+    ASSERT_TRUE(read && read->fluxBracketing);
+    EXPECT_EQ(read->fluxPairRule, "table");
+    EXPECT_EQ(read->fluxBracketing->lowMHz, 8800);
+    EXPECT_EQ(read->fluxBracketing->highMHz, 15400);
+    EXPECT_EQ(static_cast<float>(read->fluxBracketing->gt), table.fluxBracketing->gt);
+    EXPECT_EQ(read->sefdJy, table.sefd->jy);
+    sun.fluxPairRule = FluxPairRule::kBracketing;
+    const Evaluation around = Evaluate(sun);
+    const auto aroundRead = record::ReadRecordedTest(TestRecordLine(around, "u", 1, 0, 0));
+    EXPECT_EQ(aroundRead->fluxPairRule, "bracketing");
+    EXPECT_FALSE(aroundRead->fluxBracketing);
+    EXPECT_EQ(around.gt, table.fluxBracketing->gt) << "the same figure by the other rule";
+    EXPECT_EQ(aroundRead->changedByHand, "");
+}
+
 // A line a hand changed in a way the writer never writes is known for it: a member of
 // another type, an expanded uncertainty that is not k times the combined one.
 TEST(RecordedTest, AHandEditIsKnownForOne) {
