@@ -333,8 +333,8 @@ std::optional<RadioData> MergeRadioData(std::vector<RadioData> issues) {
                 block.values[place[c]] = d.values[c];
             }
             const auto [at, added] = days.insert_or_assign(d.dayNumber, std::move(block));
-            if (!added && (merged.daysGivenAgain.empty() ||
-                           merged.daysGivenAgain.back() != d.dayNumber)) {
+            if (!added &&
+                (merged.daysGivenAgain.empty() || merged.daysGivenAgain.back() != d.dayNumber)) {
                 merged.daysGivenAgain.push_back(d.dayNumber);
             }
         }
