@@ -25,8 +25,8 @@ QString Str(const std::string& text) {
 QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
     QStringList terms;
     terms << QStringLiteral("type A (repeated readings) %1 dB, nu = %2")
-                 .arg(Fixed(t.typeADb, 3), t.readingGts.size() > 1
-                                               ? QString::number(t.readingGts.size() - 1)
+                 .arg(Fixed(t.typeADb, 3), t.TypeAReadings() > 1
+                                               ? QString::number(t.TypeAReadings() - 1)
                                                : QStringLiteral("-"));
     terms << QStringLiteral("source flux %1 %: %2 dB, nu = infinite")
                  .arg(QString::number(t.sourceFluxPercent), Fixed(t.typeBDb, 3));

@@ -196,10 +196,6 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         if (!ReadReadings("--delta-readings", o.deltaReadings, input.uncertaintyDeltasDb, error)) {
             throw UsageError(error);
         }
-        for (const float reading : input.uncertaintyDeltasDb) {
-            RequirePositive("--delta-readings", o.deltaReadings, reading,
-                            "a noise delta of 0 dB or less");
-        }
         // The readings must be the rise's own: their mean in linear power is the --delta.
         double linear = 0;
         for (const float reading : input.uncertaintyDeltasDb) {
@@ -351,7 +347,10 @@ void RequireComputed(const GtOptions& o, const GtEvaluation& result) {
     case EvaluationError::kNone:
         break;
     case EvaluationError::kNoiseDeltaNotPositive:
-        RequirePositive("--delta", o.delta, 0.0, "a noise delta of 0 dB or less");
+        RequirePositive("--delta", o.delta, 0.0,
+                        e.input.noiseDeltasDb.size() > 1
+                            ? "readings whose mean rise (in linear power) is 0 dB or less"
+                            : "a noise delta of 0 dB or less");
         break;
     case EvaluationError::kFrequencyNotPositive:
         RequirePositive("--frequency", o.frequency, 0.0, "a frequency of 0 MHz or less");

@@ -101,7 +101,10 @@ Evaluation Evaluate(EvaluationInput in) {
 
 // What has no G/T at all, in the order the form's fields are checked.
 EvaluationError Undefined(const TestSetup& setup, const std::vector<float>& deltas) {
-    if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !(d > 0); })) {
+    // A weak source's single reading may fall at or below 0 dB by noise: only the rise the
+    // figure is taken from (their mean in linear power) must be above 0.
+    if (std::any_of(deltas.begin(), deltas.end(), [](float d) { return !std::isfinite(d); }) ||
+        !(MeanRise(deltas) > 0)) {
         return EvaluationError::kNoiseDeltaNotPositive;
     }
     if (!(setup.m_frequency > 0)) {
@@ -122,7 +125,7 @@ EvaluationError Undefined(const TestSetup& setup, const std::vector<float>& delt
 
 namespace {
 
-// The G/T of each of the rises, those with one (the type A term's readings).
+// The G/T of each of the rises, those with one (shown beside the type A term).
 void ReadingFigures(const TestSetup& setup, const Evaluation& e, const std::vector<float>& rises,
                     std::vector<float>& figures) {
     TestSetup one = setup;
@@ -159,6 +162,41 @@ std::optional<FluxBracketing> BracketingFigure(const Evaluation& e) {
         return std::nullopt;
     }
     return b;
+}
+
+// Type A by the GUM's law of propagation (5.1.2), in the linear rise the figure is a function
+// of: u = |dG/dY| s(Y) / sqrt(n) at the figure's own rise. The spread of the readings' own
+// G/Ts would blow up near Y = 1, where G/T goes as log(Y - 1), and leave out readings at or
+// below 0 dB that have no G/T of their own.
+std::optional<PropagatedReadings> PropagatedTypeA(const TestSetup& setup, const Evaluation& e,
+                                                  const std::vector<float>& rises) {
+    const std::size_t n = rises.size();
+    if (n < 2) {
+        return std::nullopt;
+    }
+    double mean = 0.0;
+    for (const float d : rises) {
+        mean += std::pow(10.0, 0.1 * d) / static_cast<double>(n);
+    }
+    double squares = 0.0;
+    for (const float d : rises) {
+        const double y = std::pow(10.0, 0.1 * d);
+        squares += (y - mean) * (y - mean);
+    }
+    const double sY = std::sqrt(squares / static_cast<double>(n - 1));
+    const double y = std::pow(10.0, 0.1 * static_cast<double>(setup.m_noiseDelta));
+    // A central difference, a hundredth of (Y - 1) either side: G/T stays finite there.
+    const double h = 0.01 * (y - 1.0);
+    TestSetup side = setup;
+    side.m_noiseDelta = static_cast<float>(10 * std::log10(y + h));
+    const double above = Compute(side, e).gt;
+    side.m_noiseDelta = static_cast<float>(10 * std::log10(y - h));
+    const double below = Compute(side, e).gt;
+    const double slope = (above - below) / (2 * h);
+    if (!std::isfinite(slope)) {
+        return std::nullopt;
+    }
+    return PropagatedReadings{std::fabs(slope) * sY, static_cast<int>(n)};
 }
 
 } // namespace
@@ -223,18 +261,20 @@ void Evaluate(Evaluation& e) {
         opinion.reset();
     }
 
-    // Type A: the G/T of each reading, those typed or those measured beside the figure.
+    // Type A from the readings, those typed or those measured beside the figure; the G/T of
+    // each one that has one, to be shown.
     std::vector<float> readings = std::move(e.judged.budget.readings); // its memory, if any
     readings.clear();
-    if (!input.uncertaintyDeltasDb.empty()) {
-        ReadingFigures(setup, e, input.uncertaintyDeltasDb, readings);
-    } else if (deltas.size() > 1) {
-        ReadingFigures(setup, e, deltas, readings);
+    BudgetKnowledge known;
+    const std::vector<float>& rises =
+        !input.uncertaintyDeltasDb.empty() ? input.uncertaintyDeltasDb : deltas;
+    if (rises.size() > 1) {
+        ReadingFigures(setup, e, rises, readings);
+        known.propagatedReadings = PropagatedTypeA(setup, e, rises);
     } else {
         readings.push_back(e.gt);
     }
 
-    BudgetKnowledge known;
     context.apertureCorrectionDb = e.result.apertureCorrectionDb;
     if (e.judged.published) {
         context.publishedDifferenceDb = e.judged.published->differenceDb;

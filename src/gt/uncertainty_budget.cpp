@@ -72,13 +72,19 @@ UncertaintyBudget BudgetFor(std::vector<float> readings, double sourceFluxPercen
                                    [](double sum, float v) { return sum + v; }) /
                    n;
     }
-    if (readingsDb.size() > 1) {
+    if (knowledge.propagatedReadings) {
+        b.typeAReadings = knowledge.propagatedReadings->count;
+        b.standardDeviationDb = knowledge.propagatedReadings->standardDeviationDb;
+    } else if (readingsDb.size() > 1) {
         double squares = 0.0;
         for (const float v : readingsDb) {
             squares += (v - b.meanDb) * (v - b.meanDb);
         }
+        b.typeAReadings = static_cast<int>(readingsDb.size());
         b.standardDeviationDb = std::sqrt(squares / (n - 1));
-        b.typeADb = b.standardDeviationDb / std::sqrt(n);
+    }
+    if (b.typeAReadings > 1) {
+        b.typeADb = b.standardDeviationDb / std::sqrt(static_cast<double>(b.typeAReadings));
     }
     // G/T is inversely proportional to the source's flux: a relative flux error is the
     // same relative error of G/T.
@@ -91,8 +97,9 @@ UncertaintyBudget BudgetFor(std::vector<float> readings, double sourceFluxPercen
     }
     b.combinedDb = std::sqrt(variance);
     // Welch-Satterthwaite with every type B term known exactly (infinite freedom).
-    b.nuEff =
-        b.typeADb > 0 ? std::pow(b.combinedDb, 4) / (std::pow(b.typeADb, 4) / (n - 1)) : INFINITY;
+    b.nuEff = b.typeADb > 0
+                  ? std::pow(b.combinedDb, 4) / (std::pow(b.typeADb, 4) / (b.typeAReadings - 1.0))
+                  : INFINITY;
     b.k = CoverageFactor(b.nuEff);
     b.expandedDb = b.k * b.combinedDb;
     return b;

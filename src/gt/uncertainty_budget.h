@@ -27,8 +27,17 @@ struct BudgetTerm {
     double uDb = 0.0;
 };
 
+// The readings' spread carried to the figure by the law of propagation: the standard
+// deviation of one reading in dB of G/T, and how many readings.
+struct PropagatedReadings {
+    double standardDeviationDb = 0.0;
+    int count = 0;
+};
+
 // What the evaluation knows besides the readings and the source's flux.
 struct BudgetKnowledge {
+    // Type A from the readings' rises (in place of the spread of their own G/Ts).
+    std::optional<PropagatedReadings> propagatedReadings;
     // The observatories' flux at the test frequency that day, when several have it.
     std::vector<double> observatoryFluxSfu;
     // Moon with the sky known: the figure with the day's diameter and the classic one.
@@ -39,10 +48,11 @@ struct BudgetKnowledge {
 };
 
 struct UncertaintyBudget {
-    std::vector<float> readings; // the G/T of each reading, dB/K
-    double meanDb = 0.0;         // the mean of those G/T values
-    double standardDeviationDb = 0.0;
-    double typeADb = 0.0; // standard uncertainty of the mean; 0 for one reading
+    std::vector<float> readings;      // the G/T of each reading, dB/K
+    double meanDb = 0.0;              // the mean of those G/T values
+    double standardDeviationDb = 0.0; // of one reading
+    double typeADb = 0.0;             // standard uncertainty of the mean; 0 for one reading
+    int typeAReadings = 0;            // the readings behind type A (n; n - 1 freedoms)
     double sourceFluxPercent = 0.0;
     double typeBDb = 0.0; // the source's flux
     std::vector<BudgetTerm> otherTerms;

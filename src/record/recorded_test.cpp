@@ -53,6 +53,7 @@ void ReadInputs(const Json& in, RecordedTest& t) {
     t.elevationDeg = static_cast<int>(Number(in, "elevation_deg"));
     t.noiseDeltaDb = Number(in, "noise_delta_db");
     t.readingsDb = Numbers(Member(in, "readings_db"));
+    t.measuredReadingsDb = Numbers(Member(in, "measured_readings_db"));
     const std::vector<double> sfu = Numbers(Member(in, "flux_sfu"));
     for (std::size_t i = 0; i < sfu.size() && i < t.fluxSfu.size(); ++i) {
         t.fluxSfu[i] = static_cast<int>(sfu[i]);

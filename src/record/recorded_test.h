@@ -39,11 +39,16 @@ struct RecordedTest {
     int elevationDeg = 0;
     double noiseDeltaDb = 0;
     std::vector<double> readingsDb;
+    std::vector<double> measuredReadingsDb; // an instrument's, beside its Y
     std::array<int, kFluxCount> fluxSfu{};
 
     // The judgement.
-    std::vector<double> readingGts;
+    std::vector<double> readingGts; // those readings with a G/T of their own
     double typeADb = 0;
+    // The readings type A comes from (n - 1 degrees of freedom).
+    std::size_t TypeAReadings() const {
+        return measuredReadingsDb.empty() ? readingsDb.size() : measuredReadingsDb.size();
+    }
     double sourceFluxPercent = 0;
     double typeBDb = 0;
     std::vector<RecordedTerm> terms;

@@ -149,7 +149,7 @@ TEST(CliGt, JudgementBesideTheFigure) {
     EXPECT_NE(one["warnings"].dump().find("With one reading: no type A"), std::string::npos)
         << one["warnings"];
 
-    for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-1",
+    for (const char* bad : {"gt --source moon --delta 1,x", "gt --source moon --delta 1,-3",
                             "gt --source moon --delta 1 --flux-uncertainty -2",
                             "gt --source moon --delta 1,2 --delta-readings 1,2",
                             "gt --source moon --delta 1 --delta-readings 1,0",

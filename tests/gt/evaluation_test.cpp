@@ -127,9 +127,9 @@ TEST(Evaluate, RefusesWhatHasNoG_T) {
         {"NaN noise delta", Input(kSourceMoon, NAN), EvaluationError::kNoiseDeltaNotPositive});
     {
         EvaluationInput several = Input(kSourceMoon, 1.0f);
-        several.noiseDeltasDb = {1.0f, -0.2f};
-        rows.push_back(
-            {"one of several readings below 0", several, EvaluationError::kNoiseDeltaNotPositive});
+        several.noiseDeltasDb = {0.3f, -0.5f};
+        rows.push_back({"several readings whose mean is below 0", several,
+                        EvaluationError::kNoiseDeltaNotPositive});
     }
     {
         EvaluationInput missing = Input(kSourceSolar, 19.0f);
@@ -216,6 +216,40 @@ TEST(Evaluate, MeasuredReadingsFeedOnlyTheUncertainty) {
     EXPECT_EQ(e.judged.budget.readings[0], ComputeLunarGt(three).gt);
     EXPECT_GT(e.judged.budget.typeADb, 0.1);
     EXPECT_EQ(alone.judged.budget.typeADb, 0.0);
+}
+
+// Type A carried from the linear rise (GUM 5.1.2), not the spread of the readings' own G/Ts,
+// which blows up as a reading nears 0 dB. For a G/T of the form 10 log10(Y - 1) + c the
+// propagated term is 10/ln10 s(Y) / (sqrt(n) (Y - 1)) at the mean Y.
+TEST(Evaluate, WeakRisesTypeAFromTheLinearRise) {
+    const auto linear = [](float db) { return std::pow(10.0, db / 10.0); };
+    const struct {
+        std::vector<float> readings;
+    } rows[] = {{{0.05f, 1.0f, 1.95f}}, {{-0.2f, 0.4f, 0.9f}}, {{2.9f, 3.0f, 3.2f, 3.1f}}};
+    for (const auto& row : rows) {
+        EvaluationInput input = Input(kSourceCassA, 1.0f);
+        input.noiseDeltasDb = row.readings;
+        const Evaluation e = Evaluate(input);
+        ASSERT_TRUE(e.Ok()) << row.readings.front() << ": a reading at or below 0 dB is kept";
+        const double n = static_cast<double>(row.readings.size());
+        double mean = 0;
+        for (const float r : row.readings) {
+            mean += linear(r) / n;
+        }
+        double squares = 0;
+        for (const float r : row.readings) {
+            squares += (linear(r) - mean) * (linear(r) - mean);
+        }
+        const double expected =
+            10 / std::log(10.0) * std::sqrt(squares / (n - 1)) / std::sqrt(n) / (mean - 1);
+        EXPECT_NEAR(e.judged.budget.typeADb, expected, 2e-3 * expected) << row.readings.front();
+        EXPECT_TRUE(std::isfinite(e.judged.budget.nuEff));
+        EXPECT_EQ(e.judged.budget.typeAReadings, static_cast<int>(n));
+    }
+    // The example of a weak set: about 2.5 dB, where the readings' G/Ts gave 5.16.
+    EvaluationInput weak = Input(kSourceCassA, 1.0f);
+    weak.noiseDeltasDb = {0.05f, 1.0f, 1.95f};
+    EXPECT_NEAR(Evaluate(weak).judged.budget.typeADb, 2.5, 0.05);
 }
 
 TEST(Evaluate, TheWeakestReadingIsWarnedAbout) {
