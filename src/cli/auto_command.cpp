@@ -118,8 +118,10 @@ int RunAuto(const AutoOptions& o) {
     if (progress) {
         observer.step = [](const std::string& step) { std::cerr << step << '\n'; };
     }
-    const hands_free::SourceAt sourceAt = [&site, source](double utc) {
-        return SourcePlace(site, utc, source);
+    // Pointed through the site's own air, the air the gases are judged in.
+    const SurfaceAirInput air = tried.evaluation.input.air;
+    const hands_free::SourceAt sourceAt = [&site, source, air](double utc) {
+        return SourcePlace(site, utc, source, air);
     };
 
     hands_free::WallClock surroundings([] { return g_stopSignal != 0; });

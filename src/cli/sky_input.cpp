@@ -85,8 +85,10 @@ SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32
     return sky::FiguresForSource(*now, source);
 }
 
-std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source) {
-    return sky::PointingAt({site.latitudeDeg, site.longitudeDeg, site.heightM}, utcSeconds, source);
+std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source,
+                                   const SurfaceAirInput& air) {
+    return sky::PointingAt({site.latitudeDeg, site.longitudeDeg, site.heightM}, utcSeconds, source,
+                           sky::RefractionAirOf(site.heightM, air));
 }
 
 int RunSky(const SkyOptions& o) {
@@ -168,7 +170,8 @@ SkyFigures SkyOfTest(const SiteOption&, std::int64_t, std::int32_t) {
     throw FileError(kNoSky);
 }
 
-std::optional<Pointed> SourcePlace(const SiteOption&, double, std::int32_t) {
+std::optional<Pointed> SourcePlace(const SiteOption&, double, std::int32_t,
+                                   const SurfaceAirInput&) {
     throw FileError(kNoSky);
 }
 

@@ -4,6 +4,7 @@
 // phase and size, the Sun's separation) and "quillary-cli sky". A build without ERFA (the
 // Windows one) says in one line that sky positions are not available.
 
+#include "gt/gas_judgement.h"
 #include "gt/on_off_cycle.h"
 #include "gt/sky_figures.h"
 
@@ -32,10 +33,11 @@ const char* SiteValueOutside(std::size_t part, double value);
 // The sky of a test of the source at a UTC time; FileError when this build has no sky.
 SkyFigures SkyOfTest(const SiteOption& site, std::int64_t utcSeconds, std::int32_t source);
 
-// Where the source stands for the site at a UTC moment (azimuth, elevation with radio
-// refraction: where an antenna points); nothing outside the sky's reach. FileError when
-// this build has no sky.
-std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source);
+// Where the source stands for the site at a UTC moment (azimuth, elevation with the radio
+// refraction of the site's air: where an antenna points); nothing outside the sky's reach.
+// FileError when this build has no sky.
+std::optional<Pointed> SourcePlace(const SiteOption& site, double utcSeconds, std::int32_t source,
+                                   const SurfaceAirInput& air);
 
 struct SkyOptions {
     std::string site;

@@ -60,8 +60,9 @@ std::optional<hands_free::Subject> CQLRView::AutoTestSubjectNow(std::string& why
                                                                         : m_test.m_beamFactorCass;
     const sky::Site station{site->latitudeDeg, site->longitudeDeg, site->heightM};
     const std::int32_t source = m_test.m_source;
+    const sky::RefractionAir air = sky::RefractionAirOf(site->heightM, site->air);
     return hands_free::Subject{
-        [station, source](double utc) { return sky::PointingAt(station, utc, source); },
+        [station, source, air](double utc) { return sky::PointingAt(station, utc, source, air); },
         hands_free::BeamwidthDeg(beamFactor, m_test.m_frequency, m_test.m_antennaSize)};
 }
 

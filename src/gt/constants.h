@@ -10,6 +10,8 @@ namespace qlr::constants {
 inline constexpr double kPi = 3.1415926;
 inline constexpr double kDegToRad = kPi / 180; // 0.017453292222222222
 inline constexpr double kRadToDeg = 180 / kPi; // 57.295780490442965
+// 0 degrees Celsius in kelvin.
+inline constexpr double kZeroCelsiusK = 273.15;
 // Boltzmann's constant in J/K (rounded; CODATA gives 1.380649e-23).
 inline constexpr double kBoltzmann = 1.38e-23;
 // 8 pi k, which enters the solar computation: 3.4683182304e-22.

@@ -2,13 +2,14 @@
 
 #include "air/standard_atmosphere.h"
 #include "c_format.h"
+#include "constants.h"
 
 #include <cmath>
 
 namespace qlr {
 namespace {
 
-constexpr double kZeroCelsiusK = 273.15;
+using constants::kZeroCelsiusK;
 
 struct Path {
     double frequencyGHz = -1, elevationDeg = 0, pressureHpa = 0, temperatureK = 0, rho = 0;
@@ -50,6 +51,16 @@ std::optional<std::string> SaturationProblem(const SurfaceAirInput& air) {
     return FormatC("above saturation at %.1f C (%.3g g/m3)", temperatureC, most);
 }
 
+air::SurfaceAir SiteSurfaceAir(double siteHeightM, const SurfaceAirInput& given) {
+    air::SurfaceAir air = air::StandardAir(siteHeightM);
+    air.pressureHpa = given.pressureHpa.value_or(air.pressureHpa);
+    if (given.temperatureC) {
+        air.temperatureK = *given.temperatureC + kZeroCelsiusK;
+    }
+    air.waterVapourGm3 = given.waterVapourGm3.value_or(air.waterVapourGm3);
+    return air;
+}
+
 std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& result,
                                        double siteHeightM, const SurfaceAirInput& given,
                                        std::optional<double> pathElevationDeg) {
@@ -57,13 +68,12 @@ std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& r
     if (!(elevationDeg > 0) || !(setup.m_frequency > 0)) {
         return std::nullopt;
     }
-    const air::SurfaceAir standard = air::StandardAir(siteHeightM);
+    const air::SurfaceAir site = SiteSurfaceAir(siteHeightM, given);
     GasJudgement g;
-    g.pressureHpa = given.pressureHpa.value_or(standard.pressureHpa);
-    const double temperatureK =
-        given.temperatureC ? *given.temperatureC + kZeroCelsiusK : standard.temperatureK;
+    g.pressureHpa = site.pressureHpa;
+    const double temperatureK = site.temperatureK;
     g.temperatureC = temperatureK - kZeroCelsiusK;
-    g.waterVapourGm3 = given.waterVapourGm3.value_or(standard.waterVapourGm3);
+    g.waterVapourGm3 = site.waterVapourGm3;
     if (!(g.pressureHpa > air::WaterVapourPressureHpa(g.waterVapourGm3, temperatureK)) ||
         !(temperatureK > 0) || !(g.waterVapourGm3 >= 0)) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 // formula's fixed loss at the zenith over sin(elevation).
 
 #include "air/gases.h"
+#include "air/standard_atmosphere.h"
 #include "gt_result.h"
 #include "test_setup.h"
 
@@ -33,6 +34,9 @@ struct GasJudgement {
     float gt = 0.0f;          // the reported figure with slantDb in place of fixedLossDb
     double differenceDb = 0.0;
 };
+
+// The site's surface air: what was given, the standard atmosphere at its height for the rest.
+air::SurfaceAir SiteSurfaceAir(double siteHeightM, const SurfaceAirInput& given);
 
 // What a ground station's surface air can be: a value outside is a typing error.
 struct AirRange {

@@ -2,6 +2,7 @@
 
 #include "erfa_calls.h"
 #include "gt/civil_time.h"
+#include "gt/constants.h"
 #include "gt/test_setup.h"
 #include "nodes.h"
 #include "vectors.h"
@@ -21,10 +22,6 @@ constexpr double kMoonRadiusKm = 1737.4;           // IAU/IAG mean radius
 // Cassiopeia A, J2000: 23h23m24s +58d48m54s.
 constexpr double kCassARaDeg = (23.0 + 23.0 / 60.0 + 24.0 / 3600.0) * 15.0;
 constexpr double kCassADecDeg = 58.0 + 48.0 / 60.0 + 54.0 / 3600.0;
-// A standard atmosphere at the station for the radio refraction: the figure is a guide.
-constexpr double kPressureHpa = 1013.25;
-constexpr double kTemperatureC = 15.0;
-constexpr double kHumidity = 0.5;
 constexpr double kRadioWavelengthUm = 1.0e5; // any wavelength over 100 um is radio
 
 struct Moment {
@@ -104,15 +101,17 @@ EarthAt EarthBetweenNodes(double tt1, double tt2) {
     return {p.place, {p.rate[0] + sun[0], p.rate[1] + sun[1], p.rate[2] + sun[2]}};
 }
 
-// Refraction for a geometric elevation, with the A tan z + B tan^3 z model kept finite
-// near the horizon as ERFA's own observed-place routine keeps it.
-double Refracted(double elevationRad) {
-    static const auto constants = [] {
-        std::array<double, 2> ab{};
-        erfa::RefractionConstants(kPressureHpa, kTemperatureC, kHumidity, kRadioWavelengthUm, ab[0],
-                                  ab[1]);
-        return ab;
-    }();
+// The refraction constants A and B of the model A tan z + B tan^3 z for an air.
+std::array<double, 2> RefractionConstantsOf(const RefractionAir& air) {
+    std::array<double, 2> ab{};
+    erfa::RefractionConstants(air.pressureHpa, air.temperatureC, air.relativeHumidity,
+                              kRadioWavelengthUm, ab[0], ab[1]);
+    return ab;
+}
+
+// Refraction for a geometric elevation, with the model kept finite near the horizon as
+// ERFA's own observed-place routine keeps it.
+double Refracted(double elevationRad, const std::array<double, 2>& constants) {
     constexpr double kMinSine = 0.05; // about 3 degrees
     const double sine = std::max(std::sin(elevationRad), kMinSine);
     const double cosine = std::cos(elevationRad);
@@ -120,6 +119,11 @@ double Refracted(double elevationRad) {
     const double w = constants[1] * tz * tz;
     const double del = (constants[0] + w) * tz / (1.0 + (constants[0] + 3.0 * w) / (sine * sine));
     return elevationRad + del;
+}
+
+double Refracted(double elevationRad) {
+    static const std::array<double, 2> constants = RefractionConstantsOf(RefractionAir{});
+    return Refracted(elevationRad, constants);
 }
 
 struct Observer {
@@ -166,6 +170,26 @@ std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int3
     }
     const SkyFigures f = FiguresForSource(*sky, source);
     return Pointed{f.azimuthDeg, f.elevationRefractedDeg};
+}
+
+RefractionAir RefractionAirOf(double siteHeightM, const SurfaceAirInput& given) {
+    const air::SurfaceAir site = SiteSurfaceAir(siteHeightM, given);
+    const double celsius = site.temperatureK - constants::kZeroCelsiusK;
+    const double saturated = SaturationWaterVapourGm3(celsius);
+    return {site.pressureHpa, celsius,
+            saturated > 0 ? std::clamp(site.waterVapourGm3 / saturated, 0.0, 1.0) : 0.0};
+}
+
+std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source,
+                                  const RefractionAir& air) {
+    const std::optional<Sky> sky = SkyAt(site, utcSeconds);
+    if (!sky) {
+        return std::nullopt;
+    }
+    const SkyFigures f = FiguresForSource(*sky, source);
+    const double refracted =
+        Refracted(f.elevationDeg * kDegToRad, RefractionConstantsOf(air)) * kRadToDeg;
+    return Pointed{f.azimuthDeg, refracted};
 }
 
 SkyFigures FiguresForSource(const Sky& sky, std::int32_t source) {

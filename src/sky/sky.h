@@ -5,6 +5,7 @@
 // illuminated fraction, distance and angular size, and the Sun's separations. Built on
 // ERFA (the IAU's SOFA routines); UT1 is taken as UTC (under 0.9 s).
 
+#include "gt/gas_judgement.h"
 #include "gt/on_off_cycle.h"
 #include "gt/sky_figures.h"
 
@@ -51,6 +52,20 @@ SkyFigures FiguresForSource(const Sky& sky, std::int32_t source);
 // Where an antenna points at the source (MeasurementSource) for the site at a UTC moment:
 // its azimuth and its elevation with radio refraction; nothing outside the sky's reach.
 std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source);
+
+// The surface air that bends the rays (ERFA's refraction constants): total pressure,
+// temperature, relative humidity 0..1. By default sea-level standard air: the sky's figures
+// for a test are a guide; pointing a narrow beam takes the site's own.
+struct RefractionAir {
+    double pressureHpa = 1013.25;
+    double temperatureC = 15;
+    double relativeHumidity = 0.5;
+};
+// A site's surface air as the gases take it (given, else standard at the site's height).
+RefractionAir RefractionAirOf(double siteHeightM, const SurfaceAirInput& given);
+// The same with the refraction of the site's own air (a 3 km site bends a tenth less).
+std::optional<Pointed> PointingAt(const Site& site, double utcSeconds, std::int32_t source,
+                                  const RefractionAir& air);
 
 // nullopt when the moment is outside the leap-second table's reach (before 1960). The
 // ephemerides and precession-nutation are kept at nodes (the Earth daily, the Moon and the

@@ -1,4 +1,5 @@
 #include "gt/civil_time.h"
+#include "gt/test_setup.h"
 #include "sky/sky.h"
 
 #include <cmath>
@@ -151,6 +152,40 @@ TEST(Sky, TheMoonIsNearAndRefractionLiftsLowSources) {
         }
     }
     EXPECT_GT(sky->sunMoonSeparationDeg, 0.0);
+}
+
+// Pointing takes the site's own air: thin air at 3 km bends low rays about a third less
+// than sea-level standard air, a difference a 0.08-degree beam notices.
+TEST(Sky, PointingTakesTheSitesAir) {
+    const RefractionAir sea = RefractionAirOf(0, {});
+    EXPECT_NEAR(sea.pressureHpa, 1013.25, 0.01);
+    EXPECT_NEAR(sea.temperatureC, 15, 0.01);
+    EXPECT_NEAR(sea.relativeHumidity, 7.5 / SaturationWaterVapourGm3(15), 1e-9);
+    const RefractionAir high = RefractionAirOf(3000, {});
+    EXPECT_LT(high.pressureHpa, 720);
+    SurfaceAirInput given;
+    given.pressureHpa = 900;
+    given.temperatureC = -5;
+    given.waterVapourGm3 = 100; // above saturation: at most saturated
+    const RefractionAir measured = RefractionAirOf(3000, given);
+    EXPECT_EQ(measured.pressureHpa, 900);
+    EXPECT_EQ(measured.temperatureC, -5);
+    EXPECT_EQ(measured.relativeHumidity, 1.0);
+
+    // The Sun low over a site: one moment where it stands near 5 degrees.
+    const Site site{0, 0, 3000};
+    double utc = Utc(2026, 12, 16, 6, 0);
+    while (SkyAt(site, utc)->sun.elevationDeg < 5) {
+        utc += 60;
+    }
+    const Position sun = SkyAt(site, utc)->sun;
+    const Pointed standard = *PointingAt(site, utc, kSourceSolar);
+    const Pointed thin = *PointingAt(site, utc, kSourceSolar, high);
+    EXPECT_NEAR(standard.elevationDeg, sun.elevationRefractedDeg, 1e-12);
+    EXPECT_NEAR(thin.azimuthDeg, standard.azimuthDeg, 1e-12);
+    const double bent = standard.elevationDeg - sun.elevationDeg;
+    EXPECT_GT(bent - (thin.elevationDeg - sun.elevationDeg), 0.25 * bent);
+    EXPECT_GT(standard.elevationDeg - thin.elevationDeg, 0.02);
 }
 
 } // namespace
