@@ -9,17 +9,22 @@
 #include "qt_layer/settings.h"
 #include "rotator/rotator.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace qlr {
 namespace {
@@ -59,7 +64,16 @@ CAutoTestDlg::CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjec
     m_readings->setValue(plan.readings);
     m_readings->setAccessibleName(QStringLiteral("Readings per position"));
     m_offset = Decimal(0.1, 50, plan.offBeamwidths, "Off the source, beamwidths", this);
-    m_deadband = Decimal(0.01, 5, plan.deadbandDeg, "Deadband, degrees", this);
+    m_deadband = Decimal(0, 5, 0, "Deadband, degrees", this);
+    m_deadband->setDecimals(3);
+    m_deadband->setSingleStep(0.01);
+    // 0: a tenth of the beam, at most 0.2 degrees.
+    m_deadband->setSpecialValueText(QStringLiteral("A tenth of the beam"));
+    m_azimuthRange = new QLineEdit(this);
+    m_azimuthRange->setAccessibleName(QStringLiteral("Azimuth range"));
+    m_azimuthRange->setPlaceholderText(QStringLiteral("the rotator's own"));
+    m_azimuthRange->setToolTip(
+        QStringLiteral("The azimuths the rotator accepts, e.g. -180,180; empty: as it says"));
     m_settle = Decimal(0, 600, plan.settleS, "Settle, seconds", this);
 
     m_start = Button("&Start", "Start", this);
@@ -93,6 +107,7 @@ CAutoTestDlg::CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjec
     form->addRow(QStringLiteral("O&ff the source (beamwidths):"), m_offset);
     form->addRow(QStringLiteral("&Deadband (degrees):"), m_deadband);
     form->addRow(QStringLiteral("Se&ttle (seconds):"), m_settle);
+    form->addRow(QStringLiteral("A&zimuth range (degrees):"), m_azimuthRange);
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(m_start);
     runRow->addWidget(m_progress, 1);
@@ -113,27 +128,52 @@ CAutoTestDlg::CAutoTestDlg(qt_layer::MessageBoxService& messages, AutoTestSubjec
     layout->addLayout(buttons);
 
     connect(m_start, &QPushButton::clicked, this, &CAutoTestDlg::OnStart);
-    connect(m_cancel, &QPushButton::clicked, this, [this] { m_stop = true; });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { *m_stop = true; });
     connect(m_use, &QPushButton::clicked, this, &CAutoTestDlg::OnUse);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     // Closing the window stops the antenna too.
-    connect(this, &QDialog::rejected, this, [this] { m_stop = true; });
+    connect(this, &QDialog::rejected, this, [this] { *m_stop = true; });
 
+    m_thread = new QThread;
     m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
+    m_worker->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread->start();
+    std::vector<RunThread>& threads = Threads();
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const RunThread& t) { return !t.thread; }),
+                  threads.end());
     SetBusy(false);
 }
 
 CAutoTestDlg::~CAutoTestDlg() {
-    // The run ends at its next step and tells the antenna to stop; its connections are
-    // never cut mid-exchange, so that the stop reaches the rotator.
-    m_stop = true;
-    QMetaObject::invokeMethod(
-        m_worker, [] {}, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    // The run ends at once and tells the antenna to stop, on its own thread: the window
+    // never waits for an instrument that hangs. The thread ends after the run.
+    *m_stop = true;
+    m_thread->quit();
+}
+
+std::vector<CAutoTestDlg::RunThread>& CAutoTestDlg::Threads() {
+    static std::vector<RunThread> threads;
+    return threads;
+}
+
+void CAutoTestDlg::StopRunsAndWait(std::chrono::milliseconds atMost) {
+    const auto deadline = std::chrono::steady_clock::now() + atMost;
+    for (const RunThread& t : Threads()) {
+        *t.stop = true;
+        if (t.thread) {
+            t.thread->quit();
+        }
+    }
+    for (const RunThread& t : Threads()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (t.thread && left.count() > 0) {
+            t.thread->wait(QDeadlineTimer(left.count()));
+        }
+    }
 }
 
 void CAutoTestDlg::SetStatus(QLabel* label, const QString& text) {
@@ -143,9 +183,9 @@ void CAutoTestDlg::SetStatus(QLabel* label, const QString& text) {
 
 void CAutoTestDlg::SetBusy(bool busy) {
     m_busy = busy;
-    for (QWidget* w : std::initializer_list<QWidget*>{m_rotatorHost, m_rotatorPort, m_host, m_port,
-                                                      m_preset, m_cycles, m_readings, m_offset,
-                                                      m_deadband, m_settle, m_start}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_rotatorHost, m_rotatorPort, m_host, m_port, m_preset, m_cycles, m_readings, m_offset,
+             m_deadband, m_settle, m_azimuthRange, m_start}) {
         w->setEnabled(!busy);
     }
     m_cancel->setEnabled(busy);
@@ -190,15 +230,25 @@ void CAutoTestDlg::OnStart() {
     plan.deadbandDeg = m_deadband->value();
     plan.settleS = m_settle->value();
     plan.beamwidthDeg = subject->beamwidthDeg;
+    if (const QString range = m_azimuthRange->text().trimmed(); !range.isEmpty()) {
+        plan.azimuthRange = rotator::ParseAzimuthRange(range.toStdString());
+        if (!plan.azimuthRange) {
+            m_messages.Show("The azimuth range is two numbers, the lowest first: -180,180",
+                            qt_layer::MbButtons::Ok);
+            m_azimuthRange->setFocus();
+            return;
+        }
+    }
     m_outcome = {};
     m_instrument.clear();
-    m_stop = false;
+    m_stop = std::make_shared<std::atomic<bool>>(false);
+    Threads().push_back({m_thread, m_stop});
     m_plot->Clear();
     m_list->clear();
     m_result->clear();
     m_progress->setRange(0, plan.cycles);
     m_progress->setValue(0);
-    m_began = std::chrono::steady_clock::now();
+    const auto began = std::chrono::steady_clock::now();
     SetStatus(m_step, QStringLiteral("Connecting..."));
     SetBusy(true);
 
@@ -207,12 +257,21 @@ void CAutoTestDlg::OnStart() {
     const int timeoutMs = analyser.timeoutMs;
     const auto rotatorPort = static_cast<quint16>(m_rotatorPort->value());
     const auto port = static_cast<quint16>(m_port->value());
-    const auto post = [this](std::function<void()> show) {
-        QMetaObject::invokeMethod(this, std::move(show), Qt::QueuedConnection);
+    // What the run shows reaches the window only while it is open.
+    const QPointer<CAutoTestDlg> window(this);
+    const auto post = [window](std::function<void()> show) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, show = std::move(show)] {
+                if (window) {
+                    show();
+                }
+            },
+            Qt::QueuedConnection);
     };
     QMetaObject::invokeMethod(
         m_worker,
-        [=, this, sourceAt = subject->sourceAt] {
+        [=, stop = m_stop, sourceAt = subject->sourceAt] {
             static const std::atomic<bool> kNeverCut{false};
             hands_free::Outcome outcome;
             std::string identity;
@@ -220,12 +279,13 @@ void CAutoTestDlg::OnStart() {
             std::unique_ptr<instrument::Transport> toRotator;
             std::unique_ptr<instrument::Transport> toAnalyser;
             if (network) {
-                toRotator = network->connectTcp(kNeverCut, rotatorHost, rotatorPort, timeoutMs,
-                                                outcome.error);
+                toRotator = network->connectTcp(kNeverCut, rotator::kPeerName, rotatorHost,
+                                                rotatorPort, timeoutMs, outcome.error);
                 if (!toRotator) {
                     outcome.error = "rotator " + rotatorHost.toStdString() + ": " + outcome.error;
-                } else if (!(toAnalyser = network->connectTcp(kNeverCut, host, port, timeoutMs,
-                                                              outcome.error))) {
+                } else if (!(toAnalyser =
+                                 network->connectTcp(kNeverCut, instrument::kPeerName, host, port,
+                                                     timeoutMs, outcome.error))) {
                     outcome.error = "instrument " + host.toStdString() + ": " + outcome.error;
                 }
             }
@@ -236,7 +296,13 @@ void CAutoTestDlg::OnStart() {
                 if (idn && session.Setup(commands, outcome.error)) {
                     identity = *idn;
                     rotator::RotctldRotator rotator(*toRotator, timeout);
-                    hands_free::WallClock surroundings([this] { return m_stop.load(); });
+                    rotator.SetStop([stop] { return stop->load(); },
+                                    [=](std::string& error) {
+                                        return network->connectTcp(kNeverCut, rotator::kPeerName,
+                                                                   rotatorHost, rotatorPort,
+                                                                   timeoutMs, error);
+                                    });
+                    hands_free::WallClock surroundings([stop] { return stop->load(); });
                     hands_free::Observer observer;
                     observer.step = [&](const std::string& step) {
                         post([this, step] { SetStatus(m_step, QString::fromStdString(step)); });
@@ -245,24 +311,25 @@ void CAutoTestDlg::OnStart() {
                         post([this, at] {
                             SetStatus(m_position,
                                       QString::fromStdString(
-                                          FormatC("Antenna: azimuth %.2f, elevation %.2f degrees",
+                                          FormatC("Antenna: azimuth %.3f, elevation %.3f degrees",
                                                   at.azimuthDeg, at.elevationDeg)));
                         });
                     };
                     observer.reading = [&](double value, bool onSource) {
-                        const double seconds = std::chrono::duration<double>(
-                                                   std::chrono::steady_clock::now() - m_began)
-                                                   .count();
+                        const double seconds =
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - began)
+                                .count();
                         post([this, value, onSource, seconds, unit] {
                             m_plot->Add({seconds, value, onSource}, unit);
                         });
                     };
                     observer.cycle = [&](const OnOffCycle& c) {
                         post([this, c, unit] {
-                            m_list->addItem(QString::fromStdString(
-                                FormatC("Cycle %d: on %.3f, off %.3f %s (%s), rise %.4f dB",
-                                        m_list->count() + 1, c.onDbm, c.offDbm,
-                                        unit.toStdString().c_str(), c.offSide, c.riseDb)));
+                            m_list->addItem(QString::fromStdString(FormatC(
+                                "Cycle %d: on %.3f, off %.3f %s (%s), rise %.4f dB; pointing "
+                                "within %.4f degrees",
+                                m_list->count() + 1, c.onDbm, c.offDbm, unit.toStdString().c_str(),
+                                c.offSide, c.riseDb, c.onErrorMaxDeg)));
                             m_progress->setValue(m_list->count());
                         });
                     };
@@ -280,13 +347,21 @@ void CAutoTestDlg::Finished(const hands_free::Outcome& outcome, const std::strin
     m_instrument = identity;
     SetBusy(false);
     if (outcome.stopped) {
-        SetStatus(m_step, QStringLiteral("Stopped: the antenna was told to stop"));
+        SetStatus(m_step,
+                  QString::fromStdString(outcome.antennaStopped
+                                             ? std::string("Stopped: the antenna was told to stop")
+                                             : "Stopped: the antenna could not be told to stop (" +
+                                                   outcome.stopError + ")"));
         return;
     }
     if (!outcome.error.empty()) {
         SetStatus(m_step, QStringLiteral("Failed"));
-        m_messages.Show("The automatic test stopped: " + outcome.error, qt_layer::MbButtons::Ok);
+        m_messages.Show("The automatic test stopped: " + outcome.ErrorLine(),
+                        qt_layer::MbButtons::Ok);
         return;
+    }
+    for (const std::string& warning : outcome.warnings) {
+        m_list->addItem(QString::fromStdString("Warning: " + warning));
     }
     const MeasuredRise rise = RiseAsShown(outcome.MeanRiseDb(), outcome.Rises());
     SetStatus(m_step, QStringLiteral("Done"));

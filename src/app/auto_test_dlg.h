@@ -9,12 +9,15 @@
 #include "hands_free/on_off_run.h"
 
 #include <QDialog>
-#include <QThread>
+#include <QPointer>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
+
+class QThread;
 
 class QComboBox;
 class QDoubleSpinBox;
@@ -55,6 +58,7 @@ public:
     QDoubleSpinBox* Offset() const { return m_offset; }
     QDoubleSpinBox* Deadband() const { return m_deadband; }
     QDoubleSpinBox* Settle() const { return m_settle; }
+    QLineEdit* AzimuthRange() const { return m_azimuthRange; }
     QPushButton* StartButton() const { return m_start; }
     QPushButton* CancelButton() const { return m_cancel; }
     QPushButton* UseButton() const { return m_use; }
@@ -64,6 +68,10 @@ public:
     QListWidget* List() const { return m_list; }
     PowerPlot* Plot() const { return m_plot; }
     bool Busy() const { return m_busy; }
+
+    // As the program ends: every run told to stop (each tells its antenna to stop, on its
+    // own thread), waited for at most this long.
+    static void StopRunsAndWait(std::chrono::milliseconds atMost);
 
 signals:
     // The cycles' rise as the form takes a measured one, with the cycles themselves.
@@ -76,6 +84,11 @@ private:
     void SetBusy(bool busy);
     void Finished(const hands_free::Outcome& outcome, const std::string& identity);
     static void SetStatus(QLabel* label, const QString& text);
+    struct RunThread {
+        QPointer<QThread> thread;
+        std::shared_ptr<std::atomic<bool>> stop;
+    };
+    static std::vector<RunThread>& Threads();
 
     qt_layer::MessageBoxService& m_messages;
     AutoTestSubjectOfForm m_subject;
@@ -89,6 +102,7 @@ private:
     QDoubleSpinBox* m_offset = nullptr;
     QDoubleSpinBox* m_deadband = nullptr;
     QDoubleSpinBox* m_settle = nullptr;
+    QLineEdit* m_azimuthRange = nullptr;
     QPushButton* m_start = nullptr;
     QPushButton* m_cancel = nullptr;
     QPushButton* m_use = nullptr;
@@ -100,11 +114,12 @@ private:
     QLabel* m_result = nullptr;
     bool m_busy = false;
 
-    QThread m_thread;
+    // The run's thread outlives the window: closing it never waits for an instrument.
+    QThread* m_thread = nullptr;
     QObject* m_worker = nullptr;
-    std::atomic<bool> m_stop{false};    // Cancel: the run ends at its next step, "S" sent
-    std::atomic<bool> m_abandon{false}; // the window closes: every wait ends at once
-    std::chrono::steady_clock::time_point m_began;
+    // Cancel or closing: the run ends at once, "S" sent. Shared with the run, which may
+    // outlive the window.
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     hands_free::Outcome m_outcome;
     std::string m_instrument;
 };

@@ -1,5 +1,6 @@
 // quillary: the desktop program.
 
+#include "auto_test_dlg.h"
 #include "qlr_app.h"
 #include "qt_layer/command_line.h"
 #include "qt_layer/editor_launcher.h"
@@ -78,5 +79,8 @@ int main(int argc, char** argv) {
     messages.SetParent(quillary.MainFrame());
     files.SetParent(quillary.MainFrame());
     downloader.SetParent(quillary.MainFrame());
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A hands-free run still going tells its antenna to stop before the program ends.
+    qlr::CAutoTestDlg::StopRunsAndWait(std::chrono::seconds(15));
+    return status;
 }

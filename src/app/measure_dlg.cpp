@@ -193,7 +193,8 @@ void CMeasureDlg::OnConnect() {
             if (!network) {
                 return error;
             }
-            m_transport = network->connectTcp(m_cancelled, host, port, timeoutMs, error);
+            m_transport = network->connectTcp(m_cancelled, instrument::kPeerName, host, port,
+                                              timeoutMs, error);
             if (!m_transport) {
                 return error;
             }

@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <memory>
 
 namespace qlr::cli {
 namespace {
@@ -39,7 +40,16 @@ hands_free::Plan PlanOfOptions(const AutoOptions& o) {
     }
     plan.readings = ReadingsOption(o.readings);
     plan.offBeamwidths = PositiveOption("--off-beamwidths", o.offBeamwidths);
-    plan.deadbandDeg = PositiveOption("--deadband-deg", o.deadbandDeg);
+    if (!o.deadbandDeg.empty()) {
+        plan.deadbandDeg = PositiveOption("--deadband-deg", o.deadbandDeg);
+    }
+    if (!o.azimuthRange.empty()) {
+        plan.azimuthRange = rotator::ParseAzimuthRange(o.azimuthRange);
+        if (!plan.azimuthRange) {
+            throw UsageError("--azimuth-range: '" + Excerpt(o.azimuthRange) +
+                             "' is not two numbers MIN,MAX with MIN below MAX, e.g. -180,180");
+        }
+    }
     plan.settleS = PositiveOption("--settle-s", o.settleS, true);
     plan.moveTimeoutS = PositiveOption("--move-timeout-s", o.moveTimeoutS);
     return plan;
@@ -53,11 +63,13 @@ void Connect(system::TcpConnection& connection, const char* what, const std::str
     }
 }
 
-std::string CycleLine(int number, const OnOffCycle& c, const char* unit) {
+std::string CycleLine(int number, const OnOffCycle& c, const char* unit, double beamwidthDeg) {
     return FormatC("Cycle %d %s: source azimuth %.3f, elevation %.3f deg; on %.3f %s, off "
-                   "%.3f %s (%s); rise %.4f dB",
+                   "%.3f %s (%s); rise %.4f dB; pointing within %.4f deg (%.2f beamwidths), "
+                   "%d re-pointings",
                    number, UtcSecondText(c.utc).c_str(), c.source.azimuthDeg, c.source.elevationDeg,
-                   c.onDbm, unit, c.offDbm, unit, c.offSide, c.riseDb);
+                   c.onDbm, unit, c.offDbm, unit, c.offSide, c.riseDb, c.onErrorMaxDeg,
+                   c.onErrorMaxDeg / beamwidthDeg, c.repoints);
 }
 
 } // namespace
@@ -83,13 +95,22 @@ int RunAuto(const AutoOptions& o) {
                                                  setup.m_frequency, setup.m_antennaSize);
     const std::int32_t source = setup.m_source;
 
-    system::TcpConnection rotatorLine;
+    system::TcpConnection rotatorLine(rotator::kPeerName);
     system::TcpConnection analyserLine;
     Connect(rotatorLine, "rotator", o.rotator, rotatorAt, timeoutMs);
     Connect(analyserLine, "instrument", o.instrument, analyserAt, timeoutMs);
     instrument::TcpTransport rotatorTransport(rotatorLine);
     instrument::TcpTransport analyserTransport(analyserLine);
     rotator::RotctldRotator rotator(rotatorTransport, std::chrono::milliseconds(timeoutMs));
+    // Ctrl+C ends a wait for the rotator at once; "S" then goes over a fresh connection.
+    system::TcpConnection stopLine(rotator::kPeerName);
+    rotator.SetStop([] { return g_stopSignal != 0; },
+                    [&](std::string& error) -> std::unique_ptr<instrument::Transport> {
+                        if (!stopLine.Connect(rotatorAt.host, rotatorAt.port, timeoutMs, error)) {
+                            return nullptr;
+                        }
+                        return std::make_unique<instrument::TcpTransport>(stopLine);
+                    });
     instrument::Session analyser(analyserTransport, std::chrono::milliseconds(timeoutMs));
     std::string error;
     const std::optional<std::string> idn = analyser.Identify(error);
@@ -104,15 +125,16 @@ int RunAuto(const AutoOptions& o) {
     const bool showCycles = !o.gt.json || progress;
     if (!o.gt.json) {
         std::cout << "Instrument: " << *idn << '\n'
-                  << FormatC("Beamwidth = %.3f deg, off the source by %g beamwidths\n",
-                             plan.beamwidthDeg, plan.offBeamwidths)
+                  << FormatC("Beamwidth = %.4f deg, deadband %.4f deg, off the source by %g "
+                             "beamwidths\n",
+                             plan.beamwidthDeg, plan.Deadband(), plan.offBeamwidths)
                   << std::flush;
     }
     int done = 0;
     hands_free::Observer observer;
     observer.cycle = [&](const OnOffCycle& c) {
         if (showCycles) {
-            lines << CycleLine(++done, c, unit) << '\n' << std::flush;
+            lines << CycleLine(++done, c, unit, plan.beamwidthDeg) << '\n' << std::flush;
         }
     };
     if (progress) {
@@ -133,11 +155,18 @@ int RunAuto(const AutoOptions& o) {
         std::cerr << "quillary-cli: warning: " << Printable(warning) << '\n';
     }
     if (outcome.stopped) {
-        std::cerr << "quillary-cli: stopped: the antenna was told to stop; nothing written\n";
+        std::cerr << "quillary-cli: stopped: "
+                  << (outcome.antennaStopped
+                          ? std::string("the antenna was told to stop")
+                          : "the antenna could not be told to stop (" + outcome.stopError + ")")
+                  << "; nothing written\n";
         return StopStatus();
     }
     if (!outcome.error.empty()) {
-        throw FileError(outcome.error);
+        throw FileError(outcome.ErrorLine());
+    }
+    for (const std::string& warning : outcome.warnings) {
+        std::cerr << "quillary-cli: warning: " << warning << '\n';
     }
 
     // The cycles' rises as one set of readings: the figure of their mean, type A from them.

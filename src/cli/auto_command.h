@@ -24,7 +24,8 @@ struct AutoOptions {
     std::string cycles;
     std::string readings = Shown(hands_free::Plan{}.readings);
     std::string offBeamwidths = Shown(hands_free::Plan{}.offBeamwidths);
-    std::string deadbandDeg = Shown(hands_free::Plan{}.deadbandDeg);
+    std::string deadbandDeg; // empty: a tenth of the beam, at most 0.2 degrees
+    std::string azimuthRange;
     std::string settleS = Shown(hands_free::Plan{}.settleS);
     std::string moveTimeoutS = Shown(hands_free::Plan{}.moveTimeoutS);
     std::string timeoutMs = "5000";

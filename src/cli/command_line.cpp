@@ -176,9 +176,14 @@ void AddAutoCommand(CLI::App& app, AutoOptions& o) {
                     "sides alternate)")
         ->type_name("K")
         ->capture_default_str();
-    run->add_option("--deadband-deg", o.deadbandDeg, "Close enough to a position asked (degrees)")
-        ->type_name("DEGREES")
-        ->capture_default_str();
+    run->add_option("--deadband-deg", o.deadbandDeg,
+                    "How far the antenna may stand from the source before it is pointed again "
+                    "(degrees; default 0.1 x the half-power beam, at most 0.2)")
+        ->type_name("DEGREES");
+    run->add_option("--azimuth-range", o.azimuthRange,
+                    "The azimuths the rotator accepts, e.g. -180,180 (default: as the rotator "
+                    "says, else 0,360)")
+        ->type_name("MIN,MAX");
     run->add_option("--settle-s", o.settleS, "Wait after arriving, before reading (s)")
         ->type_name("S")
         ->capture_default_str();

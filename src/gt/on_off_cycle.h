@@ -17,8 +17,12 @@ struct Pointed {
 struct OnOffCycle {
     std::int64_t utc = 0; // when the cycle began, seconds since 1970
     Pointed source;       // where the source stood then
-    Pointed onAsked;
-    Pointed onReached;
+    Pointed onAsked;      // the first place asked (the source on the antenna's arrival)
+    Pointed onReached;    // where the antenna answered it stood after the last reading on
+    // The largest distance between the antenna (its answers) and the source while reading
+    // on it, degrees; the readings taken past the deadband were discarded.
+    double onErrorMaxDeg = 0;
+    int repoints = 0; // pointings after the first, to keep the source in the deadband
     Pointed offAsked;
     Pointed offReached;
     const char* offSide = ""; // kOffSides

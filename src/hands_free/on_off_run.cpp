@@ -2,6 +2,7 @@
 
 #include "gt/c_format.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -11,14 +12,25 @@ namespace {
 
 constexpr double kSpeedOfLight = 299792458.0; // m/s
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kDegToRad = kPi / 180.0;
+// How far ahead the source's rate is taken, seconds.
+constexpr double kRateSpanS = 10.0;
+// A source that drifts a deadband faster than this is not led further ahead, seconds.
+constexpr double kLongestLeadS = 60.0;
 
 double Wrap360(double azimuthDeg) {
     const double wrapped = std::fmod(azimuthDeg, 360.0);
     return wrapped < 0 ? wrapped + 360.0 : wrapped;
 }
 
+// How far a rotator's axes turn from one pointing to another: azimuth across north.
+double AxisDistanceDeg(const Pointed& a, const Pointed& b) {
+    const double az = std::fabs(Wrap360(a.azimuthDeg - b.azimuthDeg + 180.0) - 180.0);
+    return std::max(az, std::fabs(a.elevationDeg - b.elevationDeg));
+}
+
 std::string Where(const Pointed& p) {
-    return FormatC("azimuth %.2f, elevation %.2f degrees", p.azimuthDeg, p.elevationDeg);
+    return FormatC("azimuth %.3f, elevation %.3f degrees", p.azimuthDeg, p.elevationDeg);
 }
 
 // A series' mean on a log scale: dBm from a power meter's W.
@@ -29,41 +41,270 @@ double MeanDbm(const std::vector<double>& readings, instrument::Unit unit) {
 
 class Run {
 public:
-    Run(const Plan& plan, rotator::Rotator& rotator, instrument::Session& analyser,
-        const instrument::Commands& commands, Environment& environment, const Observer& observer)
-        : plan_(plan), rotator_(rotator), analyser_(analyser), commands_(commands),
-          environment_(environment), observer_(observer) {}
+    Run(const Plan& plan, const SourceAt& sourceAt, rotator::Rotator& rotator,
+        instrument::Session& analyser, const instrument::Commands& commands,
+        Environment& environment, const Observer& observer)
+        : plan_(plan), deadband_(plan.Deadband()), sourceAt_(sourceAt), rotator_(rotator),
+          analyser_(analyser), commands_(commands), environment_(environment), observer_(observer) {
+    }
 
-    // Each step false when the run ends there (error_ says why, or a stop was asked).
-    bool MoveTo(const Pointed& asked, Pointed& reached) {
-        Say("Pointing at " + Where(asked));
-        if (!rotator_.Point({asked.azimuthDeg, asked.elevationDeg}, error_)) {
+    // Where the antenna stands now and the azimuths the rotator takes.
+    bool Start(Outcome& outcome) {
+        if (plan_.azimuthRange) {
+            range_ = *plan_.azimuthRange;
+            outcome.azimuthRangeFrom = "given";
+        } else if (std::string why; const auto own = rotator_.Range(why)) {
+            range_ = *own;
+            outcome.azimuthRangeFrom = "the rotator";
+        } else {
+            outcome.azimuthRangeFrom = "assumed";
+        }
+        outcome.azimuthRange = range_;
+        Say(FormatC("Azimuths from %g to %g degrees (%s)", range_.minDeg, range_.maxDeg,
+                    outcome.azimuthRangeFrom.c_str()));
+        return Ask();
+    }
+
+    bool Cycle(int index, OnOffCycle& cycle) {
+        cycle_ = &cycle;
+        const double utc = environment_.NowUtc();
+        cycle.utc = static_cast<std::int64_t>(std::floor(utc));
+        const std::optional<Pointed> source = Source(utc);
+        if (!source) {
             return false;
         }
+        cycle.source = *source;
+        std::vector<double> on;
+        if (!Acquire(cycle.onAsked) || !ReadOn(on)) {
+            return false;
+        }
+        cycle.onReached = at_;
+        // Off the source as it stands now, at the off phase's own time.
+        const std::optional<Pointed> now = Source(environment_.NowUtc());
+        if (!now) {
+            return false;
+        }
+        const OffPosition off = OffSource(*now, index, plan_);
+        cycle.offAsked = off.at;
+        cycle.offSide = off.side;
+        std::vector<double> cold;
+        if (!MoveTo(cycle.offAsked) || !environment_.Wait(plan_.settleS) || !Read(false, cold) ||
+            !Ask()) {
+            return false;
+        }
+        cycle.offReached = at_;
+        const std::optional<instrument::YFactor> y = instrument::ComputeY(cold, on, commands_.unit);
+        if (!y) {
+            error_ = "the readings give no rise (a power of 0 or less)";
+            return false;
+        }
+        cycle.onDbm = MeanDbm(on, commands_.unit);
+        cycle.offDbm = MeanDbm(cold, commands_.unit);
+        cycle.riseDb = y->yDb;
+        return true;
+    }
+
+    const std::string& Error() const { return error_; }
+
+private:
+    void Say(const std::string& text) {
+        if (observer_.step) {
+            observer_.step(text);
+        }
+    }
+
+    std::optional<Pointed> Source(double utc) {
+        const std::optional<Pointed> source = sourceAt_(utc);
+        if (!source) {
+            error_ = "the sky cannot be computed for this time";
+        } else if (source->elevationDeg < kLowestSourceDeg) {
+            error_ = FormatC("the source stands at %.2f degrees elevation, below %g: the run "
+                             "stops",
+                             source->elevationDeg, kLowestSourceDeg);
+            return std::nullopt;
+        }
+        return source;
+    }
+
+    // Where the antenna stands ("p"): at_, and how fast it has been seen to move.
+    bool Ask() {
+        const std::optional<rotator::Pointing> at = rotator_.Position(error_);
+        if (!at) {
+            return false;
+        }
+        const double now = environment_.NowUtc();
+        const Pointed was = at_;
+        at_ = {at->azimuthDeg, at->elevationDeg};
+        if (askedAt_ > 0 && now > askedAt_) {
+            speedDegS_ = std::max(speedDegS_, AxisDistanceDeg(was, at_) / (now - askedAt_));
+        }
+        askedAt_ = now;
+        if (observer_.position) {
+            observer_.position(at_);
+        }
+        return true;
+    }
+
+    // "P" with the azimuth inside the rotator's range nearest the antenna's own.
+    bool Send(const Pointed& to) {
+        const std::optional<double> azimuth =
+            rotator::AzimuthWithin(to.azimuthDeg, range_, at_.azimuthDeg);
+        if (!azimuth) {
+            error_ = FormatC("azimuth %.3f is outside the rotator's range, %g to %g degrees",
+                             Wrap360(to.azimuthDeg), range_.minDeg, range_.maxDeg);
+            return false;
+        }
+        Say("Pointing at " + Where(to));
+        return rotator_.Point({*azimuth, to.elevationDeg}, error_);
+    }
+
+    // Polls until the antenna stands within the deadband of where done() says it should.
+    bool Arrive(const std::function<Pointed()>& target) {
         const double deadline = environment_.NowUtc() + plan_.moveTimeoutS;
         while (true) {
-            const std::optional<rotator::Pointing> at = rotator_.Position(error_);
-            if (!at) {
+            if (!Ask()) {
                 return false;
             }
-            reached = {at->azimuthDeg, at->elevationDeg};
-            if (observer_.position) {
-                observer_.position(reached);
-            }
-            if (WithinDeadband(asked, reached, plan_.deadbandDeg)) {
-                break;
+            const Pointed want = target();
+            if (WithinDeadband(want, at_, deadband_)) {
+                return true;
             }
             if (environment_.NowUtc() > deadline) {
                 error_ = FormatC("the antenna did not reach %s within %g s (it points at ",
-                                 Where(asked).c_str(), plan_.moveTimeoutS) +
-                         Where(reached) + ")";
+                                 Where(want).c_str(), plan_.moveTimeoutS) +
+                         Where(at_) + ")";
                 return false;
             }
             if (!environment_.Wait(kPollS)) {
                 return false;
             }
         }
-        return environment_.Wait(plan_.settleS);
+    }
+
+    bool MoveTo(const Pointed& asked) {
+        return Send(asked) && Arrive([asked] { return asked; });
+    }
+
+    // How far ahead of the source the antenna is pointed: the time it takes the source
+    // to drift a third of the deadband, so that it passes through the middle.
+    double LeadS(double utc) {
+        const std::optional<Pointed> now = sourceAt_(utc);
+        const std::optional<Pointed> later = sourceAt_(utc + kRateSpanS);
+        if (!now || !later) {
+            return 0.0;
+        }
+        const double rate = SeparationDeg(*now, *later) / kRateSpanS;
+        return rate > 0 ? std::min(deadband_ / 3 / rate, kLongestLeadS) : 0.0;
+    }
+
+    // Where the source stands at the moment the antenna, setting off now, would arrive.
+    std::optional<Pointed> AheadOfArrival() {
+        const double now = environment_.NowUtc();
+        const std::optional<Pointed> source = Source(now);
+        if (!source) {
+            return std::nullopt;
+        }
+        double travelS = 0.0;
+        if (speedDegS_ > 0) {
+            travelS = std::min(AxisDistanceDeg(at_, *source) / speedDegS_, plan_.moveTimeoutS);
+            // The source has moved meanwhile: once more from where it will be.
+            if (const std::optional<Pointed> then = sourceAt_(now + travelS)) {
+                travelS = std::min(AxisDistanceDeg(at_, *then) / speedDegS_, plan_.moveTimeoutS);
+            }
+        }
+        return Source(now + travelS + LeadS(now));
+    }
+
+    // Onto the source: pointed where it will stand on arrival, then followed until it is
+    // within the deadband, settled there.
+    bool Acquire(Pointed& firstAsked) {
+        const std::optional<Pointed> aim = AheadOfArrival();
+        if (!aim || !Send(*aim)) {
+            return false;
+        }
+        firstAsked = *aim;
+        if (!Arrive([aim] { return *aim; })) {
+            return false;
+        }
+        return Keep() && environment_.Wait(plan_.settleS) && Keep();
+    }
+
+    // The antenna asked where it stands; re-pointed ahead of the source whenever the source
+    // drifted past the deadband, until it is within it again.
+    bool Keep() {
+        if (!Ask()) {
+            return false;
+        }
+        while (true) {
+            const std::optional<Pointed> now = Source(environment_.NowUtc());
+            if (!now) {
+                return false;
+            }
+            if (WithinDeadband(*now, at_, deadband_)) {
+                return true;
+            }
+            if (++repointsInRow_ > kDiscardsPerReading * plan_.readings) {
+                error_ = "the antenna does not stay within " +
+                         FormatC("%.4f degrees of the source (it points at ", deadband_) +
+                         Where(at_) + ", the source stands at " + Where(*now) +
+                         "): check the rotator";
+                return false;
+            }
+            const std::optional<Pointed> aim = AheadOfArrival();
+            if (!aim || !Send(*aim)) {
+                return false;
+            }
+            ++cycle_->repoints;
+            if (!Arrive([this] { return sourceAt_(environment_.NowUtc()).value_or(at_); })) {
+                return false;
+            }
+        }
+    }
+
+    // The readings on the source, each between two answers within the deadband; one taken
+    // while the antenna stood past it is discarded and taken again.
+    bool ReadOn(std::vector<double>& values) {
+        Say("Reading on the source");
+        int discarded = 0;
+        while (static_cast<int>(values.size()) < plan_.readings) {
+            repointsInRow_ = 0;
+            if (environment_.StopAsked() || !Keep()) {
+                return false;
+            }
+            const std::optional<Pointed> before = Source(environment_.NowUtc());
+            if (!before) {
+                return false;
+            }
+            const double errorBefore = SeparationDeg(*before, at_);
+            const std::optional<double> value = analyser_.Read(commands_, error_);
+            if (!value) {
+                error_ = "the analyser failed: " + error_;
+                return false;
+            }
+            if (!Ask()) {
+                return false;
+            }
+            const std::optional<Pointed> after = Source(environment_.NowUtc());
+            if (!after) {
+                return false;
+            }
+            const double errorAfter = SeparationDeg(*after, at_);
+            if (errorAfter > deadband_) {
+                if (++discarded > kDiscardsPerReading * plan_.readings) {
+                    error_ = FormatC("%d readings on the source were taken past the deadband "
+                                     "(%.4f degrees): the rotator does not hold the antenna",
+                                     discarded, deadband_);
+                    return false;
+                }
+                continue; // Keep() re-points before the next
+            }
+            cycle_->onErrorMaxDeg = std::max({cycle_->onErrorMaxDeg, errorBefore, errorAfter});
+            values.push_back(*value);
+            if (observer_.reading) {
+                observer_.reading(*value, true);
+            }
+        }
+        return true;
     }
 
     bool Read(bool onSource, std::vector<double>& values) {
@@ -85,70 +326,32 @@ public:
         return true;
     }
 
-    std::optional<Pointed> Source(const SourceAt& sourceAt, double utc) {
-        const std::optional<Pointed> source = sourceAt(utc);
-        if (!source) {
-            error_ = "the sky cannot be computed for this time";
-        } else if (source->elevationDeg < kLowestSourceDeg) {
-            error_ = FormatC("the source stands at %.2f degrees elevation, below %g: the run "
-                             "stops",
-                             source->elevationDeg, kLowestSourceDeg);
-            return std::nullopt;
-        }
-        return source;
-    }
-
-    bool Cycle(const SourceAt& sourceAt, int index, OnOffCycle& cycle) {
-        const double utc = environment_.NowUtc();
-        cycle.utc = static_cast<std::int64_t>(std::floor(utc));
-        // Tracked: where the source stands now (it moves about 0.25 degrees a minute).
-        const std::optional<Pointed> source = Source(sourceAt, utc);
-        if (!source) {
-            return false;
-        }
-        cycle.source = *source;
-        cycle.onAsked = {Wrap360(source->azimuthDeg), source->elevationDeg};
-        std::vector<double> on;
-        if (!MoveTo(cycle.onAsked, cycle.onReached) || !Read(true, on)) {
-            return false;
-        }
-        const OffPosition off = OffSource(*source, index, plan_);
-        cycle.offAsked = off.at;
-        cycle.offSide = off.side;
-        std::vector<double> cold;
-        if (!MoveTo(cycle.offAsked, cycle.offReached) || !Read(false, cold)) {
-            return false;
-        }
-        const std::optional<instrument::YFactor> y = instrument::ComputeY(cold, on, commands_.unit);
-        if (!y) {
-            error_ = "the readings give no rise (a power of 0 or less)";
-            return false;
-        }
-        cycle.onDbm = MeanDbm(on, commands_.unit);
-        cycle.offDbm = MeanDbm(cold, commands_.unit);
-        cycle.riseDb = y->yDb;
-        return true;
-    }
-
-    const std::string& Error() const { return error_; }
-
-private:
-    void Say(const std::string& text) {
-        if (observer_.step) {
-            observer_.step(text);
-        }
-    }
-
     const Plan& plan_;
+    double deadband_;
+    const SourceAt& sourceAt_;
     rotator::Rotator& rotator_;
     instrument::Session& analyser_;
     const instrument::Commands& commands_;
     Environment& environment_;
     const Observer& observer_;
+    rotator::AzimuthRange range_;
+    Pointed at_;            // the antenna's last answer
+    double askedAt_ = 0;    // when it was given
+    double speedDegS_ = 0;  // the fastest an axis was seen to turn
+    int repointsInRow_ = 0; // without a reading between
+    OnOffCycle* cycle_ = nullptr;
     std::string error_;
 };
 
 } // namespace
+
+double DefaultDeadbandDeg(double beamwidthDeg) {
+    return std::min(kDeadbandBeams * beamwidthDeg, kDeadbandMaxDeg);
+}
+
+double Plan::Deadband() const {
+    return deadbandDeg > 0 ? deadbandDeg : DefaultDeadbandDeg(beamwidthDeg);
+}
 
 double WallClock::NowUtc() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
@@ -167,6 +370,17 @@ double BeamwidthDeg(double beamFactor, double frequencyMHz, double diameterM) {
     return beamFactor * kSpeedOfLight / (frequencyMHz * 1e6) / diameterM;
 }
 
+double SeparationDeg(const Pointed& a, const Pointed& b) {
+    // The haversine form: exact for the thousandths of a degree a narrow beam needs.
+    const double el1 = a.elevationDeg * kDegToRad;
+    const double el2 = b.elevationDeg * kDegToRad;
+    const double dEl = el2 - el1;
+    const double dAz = (b.azimuthDeg - a.azimuthDeg) * kDegToRad;
+    const double h = std::sin(dEl / 2) * std::sin(dEl / 2) +
+                     std::cos(el1) * std::cos(el2) * std::sin(dAz / 2) * std::sin(dAz / 2);
+    return 2 * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0))) / kDegToRad;
+}
+
 OffPosition OffSource(const Pointed& source, int cycle, const Plan& plan) {
     const bool plus = cycle % 2 == 0;
     const double offset = plan.offBeamwidths * plan.beamwidthDeg;
@@ -177,7 +391,7 @@ OffPosition OffSource(const Pointed& source, int cycle, const Plan& plan) {
         return {{Wrap360(source.azimuthDeg), source.elevationDeg + (up ? offset : -offset)},
                 up ? kOffSides[2] : kOffSides[3]};
     }
-    const double cosine = std::cos(source.elevationDeg * kPi / 180.0);
+    const double cosine = std::cos(source.elevationDeg * kDegToRad);
     const double azimuthOffset = offset / cosine;
     return {
         {Wrap360(source.azimuthDeg + (plus ? azimuthOffset : -azimuthOffset)), source.elevationDeg},
@@ -185,8 +399,7 @@ OffPosition OffSource(const Pointed& source, int cycle, const Plan& plan) {
 }
 
 bool WithinDeadband(const Pointed& asked, const Pointed& at, double deadbandDeg) {
-    const double az = std::fabs(Wrap360(asked.azimuthDeg - at.azimuthDeg + 180.0) - 180.0);
-    return az <= deadbandDeg && std::fabs(asked.elevationDeg - at.elevationDeg) <= deadbandDeg;
+    return SeparationDeg(asked, at) <= deadbandDeg;
 }
 
 std::vector<double> Outcome::Rises() const {
@@ -205,27 +418,56 @@ double Outcome::MeanRiseDb() const {
     return 10 * std::log10(sum / static_cast<double>(cycles.size()));
 }
 
+std::string Outcome::ErrorLine() const {
+    if (error.empty()) {
+        return "";
+    }
+    return error + (antennaStopped ? "; the antenna was told to stop"
+                                   : "; the antenna could not be told to stop (" + stopError + ")");
+}
+
 Outcome RunOnOff(const Plan& plan, const SourceAt& sourceAt, rotator::Rotator& rotator,
                  instrument::Session& analyser, const instrument::Commands& commands,
                  Environment& environment, const Observer& observer) {
     Outcome outcome;
-    Run run(plan, rotator, analyser, commands, environment, observer);
+    Run run(plan, sourceAt, rotator, analyser, commands, environment, observer);
+    const auto endEarly = [&] {
+        outcome.error = run.Error();
+        outcome.stopped = outcome.error.empty() || environment.StopAsked();
+        if (outcome.stopped) {
+            outcome.error.clear();
+        }
+        outcome.antennaStopped = rotator.Stop(outcome.stopError);
+        return outcome;
+    };
+    if (!run.Start(outcome)) {
+        return endEarly();
+    }
     for (int i = 0; i < plan.cycles; ++i) {
         OnOffCycle cycle;
-        if (!run.Cycle(sourceAt, i, cycle)) {
-            outcome.error = run.Error();
-            outcome.stopped = outcome.error.empty() || environment.StopAsked();
-            if (outcome.stopped) {
-                outcome.error.clear();
-            }
-            std::string ignored;
-            rotator.Stop(ignored); // when the rotator is still reachable
-            return outcome;
+        if (!run.Cycle(i, cycle)) {
+            return endEarly();
+        }
+        if (cycle.onErrorMaxDeg > kPointingWarningBeams * plan.beamwidthDeg) {
+            outcome.warnings.push_back(
+                FormatC("cycle %d: the antenna stood up to %.4f degrees (%.2f beamwidths) from "
+                        "the source while reading on it",
+                        i + 1, cycle.onErrorMaxDeg, cycle.onErrorMaxDeg / plan.beamwidthDeg));
         }
         outcome.cycles.push_back(cycle);
         if (observer.cycle) {
             observer.cycle(cycle);
         }
+    }
+    // A mean rise at or below 0 dB: the source was not in the beam.
+    if (!(outcome.MeanRiseDb() > 0)) {
+        const auto weakest = std::min_element(
+            outcome.cycles.begin(), outcome.cycles.end(),
+            [](const OnOffCycle& a, const OnOffCycle& b) { return a.riseDb < b.riseDb; });
+        outcome.error =
+            FormatC("the antenna lost the source (cycle %d: rise %.4f dB)",
+                    static_cast<int>(weakest - outcome.cycles.begin()) + 1, weakest->riseDb);
+        outcome.antennaStopped = rotator.Stop(outcome.stopError);
     }
     return outcome;
 }

@@ -16,22 +16,40 @@
 
 namespace qlr::hands_free {
 
+// The deadband by default: a tenth of the beam (a 0.1-beam error costs 0.12 dB of gain),
+// never wider than 0.2 degrees.
+inline constexpr double kDeadbandBeams = 0.1;
+inline constexpr double kDeadbandMaxDeg = 0.2;
+// A cycle whose antenna stood further than this from the source while reading is warned of.
+inline constexpr double kPointingWarningBeams = 0.2;
+
 struct Plan {
     int cycles = 3;
     int readings = 5;         // per phase, on and off
     double offBeamwidths = 3; // the off position's distance from the source
     double beamwidthDeg = 1;  // the antenna's half-power beamwidth at the test frequency
-    double deadbandDeg = 0.2; // close enough to the position asked
+    double deadbandDeg = 0;   // close enough to the source; 0: DefaultDeadbandDeg
     double settleS = 2;       // after arriving, before reading
     double moveTimeoutS = 120;
+    // The azimuths the rotator accepts; nothing: what it says of itself, else 0..360.
+    std::optional<rotator::AzimuthRange> azimuthRange;
+
+    double Deadband() const;
 };
+
+double DefaultDeadbandDeg(double beamwidthDeg);
 
 inline constexpr double kPollS = 0.2;              // asking the rotator where it points
 inline constexpr double kLowestSourceDeg = 1.0;    // the run stops when the source sets below
 inline constexpr double kOffInElevationAbove = 80; // azimuth offsets grow as 1/cos(el)
+// Readings discarded for pointing in one cycle beyond this many per reading end the run.
+inline constexpr int kDiscardsPerReading = 3;
 
 // The half-power beamwidth, degrees: beam factor x wavelength / diameter.
 double BeamwidthDeg(double beamFactor, double frequencyMHz, double diameterM);
+
+// The angle between two directions on the sky, degrees.
+double SeparationDeg(const Pointed& a, const Pointed& b);
 
 // Where the off position lies for a cycle (0, 1, ...): k beamwidths from the source, in
 // azimuth scaled by 1/cos(el), sides alternating; in elevation near the zenith.
@@ -41,7 +59,7 @@ struct OffPosition {
 };
 OffPosition OffSource(const Pointed& source, int cycle, const Plan& plan);
 
-// Azimuth and elevation distance between two pointings, the azimuth across north.
+// Whether the antenna stands within the deadband of a place: their angle on the sky.
 bool WithinDeadband(const Pointed& asked, const Pointed& at, double deadbandDeg);
 
 // What the run needs from the world: the clock, waiting, and whether to stop.
@@ -88,10 +106,19 @@ struct Outcome {
     std::vector<OnOffCycle> cycles;
     std::string error; // why the run ended early ("" when it ran whole or was stopped)
     bool stopped = false;
+    // When it ended early: whether "S" reached the rotator, and if not, why.
+    bool antennaStopped = false;
+    std::string stopError;
+    rotator::AzimuthRange azimuthRange; // the range the run kept to
+    std::string azimuthRangeFrom;       // "given", "the rotator", "assumed"
+    // Cycles whose antenna stood past kPointingWarningBeams from the source while reading.
+    std::vector<std::string> warnings;
     bool Whole() const { return error.empty() && !stopped; }
     std::vector<double> Rises() const;
     // The cycles' rises as one: their mean in linear power (at least one cycle).
     double MeanRiseDb() const;
+    // The error and whether the antenna was told to stop, in one line.
+    std::string ErrorLine() const;
 };
 
 // Runs the cycles; the antenna is stopped ("S") whenever the run ends early.

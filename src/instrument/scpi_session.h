@@ -13,6 +13,8 @@
 
 namespace qlr::instrument {
 
+inline constexpr char kPeerName[] = "the instrument"; // how its faults name it
+
 inline constexpr int kDefaultPort = 5025;
 inline constexpr int kDefaultTimeoutMs = 5000;
 inline constexpr int kDefaultReadings = 10;

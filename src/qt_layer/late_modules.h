@@ -31,11 +31,13 @@ struct NetworkParts {
     // NOAA's file over HTTP(S), with a progress dialog over parent.
     std::unique_ptr<Downloader> (*newDownloader)(QWidget* parent, std::function<QString()> url,
                                                  std::function<QVariant()> timeoutSeconds);
-    // An instrument's SCPI port, connected; nothing with the reason in error when it cannot
-    // be. cancelled is read between slices of every wait.
+    // A line-protocol port (an instrument's SCPI, a rotator's), connected; nothing with the
+    // reason in error when it cannot be. cancelled is read between slices of every wait;
+    // peer names the other end in reasons ("the rotator").
     std::unique_ptr<instrument::Transport> (*connectTcp)(const std::atomic<bool>& cancelled,
-                                                         const QString& host, quint16 port,
-                                                         int timeoutMs, std::string& error);
+                                                         const char* peer, const QString& host,
+                                                         quint16 port, int timeoutMs,
+                                                         std::string& error);
 };
 
 // The chart windows, as the shell uses them.

@@ -15,9 +15,9 @@ std::unique_ptr<Downloader> NewDownloader(QWidget* parent, std::function<QString
 }
 
 std::unique_ptr<instrument::Transport> ConnectTcp(const std::atomic<bool>& cancelled,
-                                                  const QString& host, quint16 port, int timeoutMs,
-                                                  std::string& error) {
-    auto transport = std::make_unique<QtTcpTransport>(cancelled);
+                                                  const char* peer, const QString& host,
+                                                  quint16 port, int timeoutMs, std::string& error) {
+    auto transport = std::make_unique<QtTcpTransport>(cancelled, peer);
     if (!transport->Connect(host, port, timeoutMs, error)) {
         return nullptr;
     }

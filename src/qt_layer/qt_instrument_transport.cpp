@@ -19,7 +19,7 @@ std::string QtTcpTransport::Reason() const {
     case QAbstractSocket::ConnectionRefusedError:
         return "connection refused";
     case QAbstractSocket::RemoteHostClosedError:
-        return "the instrument closed the connection";
+        return peer_ + " closed the connection";
     case QAbstractSocket::HostNotFoundError:
         return "unknown host " + socket_.peerName().toStdString();
     default:
@@ -88,7 +88,7 @@ bool QtTcpTransport::ReadLine(std::string& line, std::chrono::milliseconds timeo
             return true;
         }
         if (pending_.size() > kMaxLineBytes) {
-            error = "the instrument sent more than 65536 bytes without a line end";
+            error = peer_ + " sent more than 65536 bytes without a line end";
             return false;
         }
         if (cancelled_) {

@@ -9,13 +9,16 @@
 #include <QString>
 #include <QTcpSocket>
 #include <atomic>
+#include <string>
+#include <utility>
 
 namespace qlr::qt_layer {
 
 class QtTcpTransport final : public instrument::Transport {
 public:
-    // cancelled is read between slices of every wait.
-    explicit QtTcpTransport(const std::atomic<bool>& cancelled) : cancelled_(cancelled) {}
+    // cancelled is read between slices of every wait; peer names the other end in reasons.
+    QtTcpTransport(const std::atomic<bool>& cancelled, std::string peer)
+        : cancelled_(cancelled), peer_(std::move(peer)) {}
 
     bool Connect(const QString& host, quint16 port, int timeoutMs, std::string& error);
     bool SendLine(const std::string& line, std::string& error) override;
@@ -26,6 +29,7 @@ private:
     std::string Reason() const;
 
     const std::atomic<bool>& cancelled_;
+    std::string peer_;
     QTcpSocket socket_;
     QByteArray pending_;
 };

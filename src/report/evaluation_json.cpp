@@ -201,6 +201,8 @@ void WriteCycles(JsonSink& j, const std::vector<OnOffCycle>& cycles) {
         WritePointed(j, c.onAsked);
         j.Key("on_reached");
         WritePointed(j, c.onReached);
+        j["on_error_max_deg"].Double(c.onErrorMaxDeg);
+        j["repoints"].Int(c.repoints);
         j.Key("off_asked");
         WritePointed(j, c.offAsked);
         j.Key("off_reached");

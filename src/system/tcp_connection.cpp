@@ -32,15 +32,15 @@ constexpr Socket kNoSocket = INVALID_SOCKET;
 int LastSocketError() {
     return WSAGetLastError();
 }
-std::string SocketReason(int code) {
+std::string SocketReason(int code, const std::string& peer) {
     switch (code) {
     case WSAECONNREFUSED:
         return "connection refused";
     case WSAECONNRESET:
-        return "the instrument closed the connection";
+        return peer + " closed the connection";
     case WSAEHOSTUNREACH:
     case WSAENETUNREACH:
-        return "no route to the instrument";
+        return "no route to " + peer;
     default:
         return "socket error " + std::to_string(code);
     }
@@ -65,13 +65,13 @@ constexpr Socket kNoSocket = -1;
 int LastSocketError() {
     return errno;
 }
-std::string SocketReason(int code) {
+std::string SocketReason(int code, const std::string& peer) {
     switch (code) {
     case ECONNREFUSED:
         return "connection refused";
     case ECONNRESET:
     case EPIPE:
-        return "the instrument closed the connection";
+        return peer + " closed the connection";
     default:
         return ErrorText(code);
     }
@@ -164,9 +164,9 @@ bool TcpConnection::Connect(const std::string& host, int port, int timeoutMs, st
                 freeaddrinfo(found);
                 return true;
             }
-            error = SocketReason(soError ? soError : LastSocketError());
+            error = SocketReason(soError ? soError : LastSocketError(), peer_);
         } else {
-            error = SocketReason(code);
+            error = SocketReason(code, peer_);
         }
         CloseSocket(s);
     }
@@ -192,7 +192,7 @@ bool TcpConnection::SendAll(std::string_view bytes, std::string& error) {
                 continue;
             }
 #endif
-            error = SocketReason(LastSocketError());
+            error = SocketReason(LastSocketError(), peer_);
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -215,7 +215,7 @@ bool TcpConnection::ReadLine(std::string& line, int timeoutMs, std::string& erro
         }
         // An answer has a bound: a stream without a line end is not an instrument.
         if (pending_.size() > kMaxLineBytes) {
-            error = "the instrument sent more than " + std::to_string(kMaxLineBytes) +
+            error = peer_ + " sent more than " + std::to_string(kMaxLineBytes) +
                     " bytes without a line end";
             return false;
         }
@@ -236,11 +236,11 @@ bool TcpConnection::ReadLine(std::string& line, int timeoutMs, std::string& erro
         }
 #endif
         if (got == 0) {
-            error = "the instrument closed the connection";
+            error = peer_ + " closed the connection";
             return false;
         }
         if (got < 0) {
-            error = SocketReason(LastSocketError());
+            error = SocketReason(LastSocketError(), peer_);
             return false;
         }
         pending_.append(buffer, static_cast<std::size_t>(got));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qlr::system {
 
@@ -14,7 +15,8 @@ namespace qlr::system {
 // deadlines. Each call gives false with the reason in words.
 class TcpConnection {
 public:
-    TcpConnection() = default;
+    // peer: how the reasons name the other end ("the rotator closed the connection").
+    explicit TcpConnection(std::string peer = "the instrument") : peer_(std::move(peer)) {}
     TcpConnection(const TcpConnection&) = delete;
     TcpConnection& operator=(const TcpConnection&) = delete;
     ~TcpConnection();
@@ -29,6 +31,7 @@ public:
     static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
 private:
+    std::string peer_;
     std::intptr_t socket_ = -1;
     std::string pending_; // received after the last line handed out
 };

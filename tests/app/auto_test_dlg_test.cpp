@@ -28,7 +28,10 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
+#include <atomic>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace qlr::test_support {
 namespace {
@@ -175,6 +178,48 @@ TEST_F(AutoTestWindow, CancelStopsTheAntennaAndFaultsAreSaid) {
     EXPECT_FALSE(dialog->Busy());
     ASSERT_EQ(messages.Texts().size(), 1u);
     EXPECT_EQ(messages.Texts().front().rfind("No station is set", 0), 0u);
+}
+
+// Reopening the window while a reading hangs: the old run is told to stop on its own thread
+// and the new window opens at once, not after the instrument's time-out (a minute here).
+TEST_F(AutoTestWindow, ReopeningWhileAReadingHangsOpensAtOnce) {
+    const qt_layer::settings::InstrumentSettings before = qt_layer::settings::Instrument();
+    qt_layer::settings::InstrumentSettings slow = before;
+    slow.timeoutMs = 60000;
+    qt_layer::settings::SetInstrument(slow);
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<bool> asked{false};
+    ScpiSimulator::Script script;
+    script.live = [&] {
+        asked = true;
+        std::unique_lock<std::mutex> lock(mutex);
+        released.wait_for(lock, std::chrono::minutes(2), [&] { return release; });
+        return std::string("-103.0");
+    };
+    analyser = std::make_unique<ScpiSimulator>(script);
+    CAutoTestDlg* dialog = Open();
+    QTest::mouseClick(dialog->StartButton(), Qt::LeftButton);
+    Turn(dialog, [&asked] { return asked.load(); });
+    ASSERT_TRUE(asked.load());
+
+    QElapsedTimer opening;
+    opening.start();
+    app->MainFrame()->m_autoTest->trigger();
+    EXPECT_LT(opening.elapsed(), 30000) << "the window waited for the instrument";
+    ASSERT_NE(app->AutoTestDialog(), nullptr);
+    EXPECT_TRUE(app->AutoTestDialog()->isVisible());
+    EXPECT_FALSE(app->AutoTestDialog()->Busy());
+
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        release = true;
+    }
+    released.notify_all();
+    CAutoTestDlg::StopRunsAndWait(std::chrono::seconds(30));
+    EXPECT_TRUE(StandsStill(daemon->Port())) << "the old run told the antenna to stop";
+    qt_layer::settings::SetInstrument(before);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST(LateModules, TheNetworkModuleDownloads) {
     // Nothing listens on this port: the reason comes back.
     std::atomic<bool> cancelled{false};
     std::string refused;
-    EXPECT_EQ(network->connectTcp(cancelled, QStringLiteral("127.0.0.1"), 1, 2000, refused),
+    EXPECT_EQ(network->connectTcp(cancelled, "the instrument", QStringLiteral("127.0.0.1"), 1, 2000,
+                                  refused),
               nullptr);
     EXPECT_FALSE(refused.empty());
 }

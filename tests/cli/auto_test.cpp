@@ -169,7 +169,9 @@ TEST_F(CliAuto, FaultsSayWhyInOneLine) {
             RunCli("auto --rotator " + limited.Address() + args.substr(args.find(" --instrument")));
         EXPECT_EQ(o.status, 1);
         EXPECT_EQ(o.err.rfind("quillary-cli: the rotator refused 'P ", 0), 0u) << o.err;
-        EXPECT_NE(o.err.find("(RPRT -1: outside its limits?)\n"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("(RPRT -1: outside its limits?); the antenna was told to stop\n"),
+                  std::string::npos)
+            << o.err;
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
     }
     {
@@ -194,6 +196,19 @@ TEST_F(CliAuto, FaultsSayWhyInOneLine) {
         const Outcome o = RunCli(Args("", "0"));
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, "quillary-cli: --cycles: '0' is not from 1 to 1000\n");
+        const Outcome range = RunCli(Args("--azimuth-range 180,-180"));
+        EXPECT_EQ(range.status, 2);
+        EXPECT_EQ(
+            range.err.rfind("quillary-cli: --azimuth-range: '180,-180' is not two numbers", 0), 0u)
+            << range.err;
+    }
+    {
+        // A range given that leaves the source out: said before anything else moves.
+        const double az = SourceNow(*site, sky::Body::kCassA).azimuthDeg;
+        const std::string range = az > 180 ? "0,170" : "190,350";
+        const Outcome o = RunCli(Args("--azimuth-range " + range));
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.err.find("is outside the rotator's range"), std::string::npos) << o.err;
     }
 }
 
@@ -213,7 +228,9 @@ TEST_F(CliAuto, TheRotatorGoneOrTheAnalyserFailingMidRun) {
     daemon->Kill();
     const Outcome o = run.Wait();
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.err.find("from the rotator"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the rotator closed the connection"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("; the antenna could not be told to stop ("), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find("the instrument"), std::string::npos) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
 }
 

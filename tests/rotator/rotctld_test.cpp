@@ -5,9 +5,11 @@
 #include "support/rotctld_daemon.h"
 #include "system/tcp_connection.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace qlr::rotator {
@@ -16,7 +18,7 @@ namespace {
 class RotctldTest : public ::testing::Test {
 protected:
     test_support::RotctldDaemon daemon;
-    system::TcpConnection connection;
+    system::TcpConnection connection{kPeerName};
     instrument::TcpTransport tcp{connection};
 
     void SetUp() override {
@@ -47,10 +49,47 @@ TEST_F(RotctldTest, PointsReportsWhereItIsAndStops) {
     }
     // Beyond its limits: refused, said with the daemon's report.
     EXPECT_FALSE(rotator.Point({500.0, 30.0}, error));
-    EXPECT_EQ(error, "the rotator refused 'P 500.00 30.00' (RPRT -1: outside its limits?)");
+    EXPECT_EQ(error, "the rotator refused 'P 500.000 30.000' (RPRT -1: outside its limits?)");
+    // Its own range, as the daemon was set up (the dummy's default: -180 to 450).
+    const std::optional<AzimuthRange> range = rotator.Range(error);
+    ASSERT_TRUE(range) << error;
+    EXPECT_EQ(range->minDeg, -180);
+    EXPECT_EQ(range->maxDeg, 450);
     ASSERT_TRUE(rotator.Point({40.0, 45.0}, error)) << error;
     EXPECT_TRUE(rotator.Stop(error)) << error;
     EXPECT_TRUE(rotator.Position(error)) << error;
+}
+
+// A stop while the rotator hangs ends the wait at once, not at the answer's time-out, and
+// "S" goes over a fresh connection once the daemon answers again.
+TEST_F(RotctldTest, AStopWhileTheRotatorHangsEndsTheWaitAtOnce) {
+    RotctldRotator rotator(tcp, std::chrono::minutes(10));
+    std::atomic<bool> stop{false};
+    int reconnects = 0;
+    system::TcpConnection fresh(kPeerName);
+    instrument::TcpTransport freshTcp{fresh};
+    rotator.SetStop([&stop] { return stop.load(); },
+                    [&](std::string& error) -> std::unique_ptr<instrument::Transport> {
+                        ++reconnects;
+                        if (!fresh.Connect("127.0.0.1", daemon.Port(), 2000, error)) {
+                            return nullptr;
+                        }
+                        return std::make_unique<instrument::TcpTransport>(fresh);
+                    });
+    daemon.Pause();
+    std::string error;
+    std::thread asking([&] { EXPECT_FALSE(rotator.Position(error)); });
+    stop = true;
+    asking.join(); // with the old behaviour: ten minutes
+    EXPECT_EQ(error, "no answer to 'p' from the rotator: stopped");
+    daemon.Resume();
+    EXPECT_TRUE(rotator.Stop(error)) << error;
+    EXPECT_EQ(reconnects, 1);
+    // A daemon gone: named as the rotator.
+    daemon.Kill();
+    EXPECT_FALSE(rotator.Position(error));
+    EXPECT_NE(error.find("the rotator"), std::string::npos) << error;
+    EXPECT_EQ(error.find("the instrument"), std::string::npos) << error;
 }
 
 // A transport that never answers: the deadline says so.

@@ -8,10 +8,13 @@
 #include "sky/sky.h"
 #include "system/tcp_connection.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qlr::test_support {
@@ -46,6 +49,14 @@ inline std::optional<sky::Site> SiteWhere(sky::Body body, double azFrom, double 
     return std::nullopt;
 }
 
+// Where a source truly stands for the site at this instant (azimuth, refracted elevation).
+using TruePlace = std::function<std::pair<double, double>(double utcSeconds)>;
+
+inline double NowSeconds() {
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 class PointedAnalyser {
 public:
     PointedAnalyser(int rotctldPort, sky::Site site, sky::Body body, double beamwidthDeg)
@@ -54,6 +65,9 @@ public:
     // The hot answers cycle through these; cold is one level.
     std::vector<double> hotDbm = {-100.0, -99.8, -100.3};
     double coldDbm = -103.0;
+    // A Gaussian beam around the source's true place at the instant of the reading: the
+    // first hot level on the source itself, falling off as exp(-4 ln2 (theta/HPBW)^2).
+    TruePlace gaussianAround;
 
     std::string operator()() {
         std::string error;
@@ -64,12 +78,21 @@ public:
             !rotator_.ReadLine(el, 2000, error)) {
             return "-113,\"Undefined header\""; // the test sees it fail
         }
-        const sky::Position source = SourceNow(site_, body_);
-        const bool hot = SeparationDeg(std::stod(az), std::stod(el), source.azimuthDeg,
-                                       source.elevationRefractedDeg) <= beamwidthDeg_ / 2;
-        const double level = hot ? hotDbm[hotAnswers_++ % hotDbm.size()] : coldDbm;
+        double level = coldDbm;
+        if (gaussianAround) {
+            const auto [sourceAz, sourceEl] = gaussianAround(NowSeconds());
+            const double theta = SeparationDeg(std::stod(az), std::stod(el), sourceAz, sourceEl);
+            const double gain = std::exp(-4 * std::log(2.0) * std::pow(theta / beamwidthDeg_, 2));
+            const double cold = std::pow(10, coldDbm / 10);
+            level = 10 * std::log10(cold + (std::pow(10, hotDbm.front() / 10) - cold) * gain);
+        } else {
+            const sky::Position source = SourceNow(site_, body_);
+            const bool hot = SeparationDeg(std::stod(az), std::stod(el), source.azimuthDeg,
+                                           source.elevationRefractedDeg) <= beamwidthDeg_ / 2;
+            level = hot ? hotDbm[hotAnswers_++ % hotDbm.size()] : coldDbm;
+        }
         char text[32];
-        std::snprintf(text, sizeof text, "%.3f", level);
+        std::snprintf(text, sizeof text, "%.6f", level);
         return text;
     }
 

@@ -70,6 +70,9 @@ public:
     const std::string& Failure() const { return failure_; }
     int Port() const { return port_; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }
+    // A daemon that hangs: it takes connections (the kernel's backlog) and answers nothing.
+    void Pause() { ::kill(pid_, SIGSTOP); }
+    void Resume() { ::kill(pid_, SIGCONT); }
     void Kill() {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
