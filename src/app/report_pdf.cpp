@@ -14,6 +14,7 @@
 #include "report/report_reader.h"
 #include "version.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -98,6 +99,21 @@ QString FluxUsed(const PdfRow& r) {
     return item + QStringLiteral(" (data provided by NOAA)");
 }
 
+// The report's name and the first 8 hex digits of the SHA-256 of the report and its record:
+// the same files give the same id, any change another.
+QString ReportId(const QString& reportPath) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString& path : {reportPath, reportPath + QStringLiteral(".jsonl")}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly)) {
+            digest.addData(&file);
+        }
+        digest.addData(QByteArrayView("\0", 1)); // the report's end apart from the record's
+    }
+    return QFileInfo(reportPath).completeBaseName() + QLatin1Char('-') +
+           QString::fromLatin1(digest.result().toHex().left(8).toUpper());
+}
+
 } // namespace
 
 QString DefaultPdfPath(const QString& reportPath) {
@@ -140,6 +156,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     }
     record::RecordAlongReport records(qt_layer::PathOf(reportPath));
     const QString name = QFileInfo(reportPath).fileName();
+    const QString reportId = ReportId(reportPath);
 
     // One pass over the tests, each record parsed, used and let go: the results, the
     // items and where they were tested (the sites their records name, never this
@@ -168,9 +185,15 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
         }
         read.insert(entry.index);
         antennas.insert(entry.antennaId);
-        lastTest = TestTime(r);
-        if (read.size() == 1) {
-            firstTest = lastTest;
+        // First and last by time, not by their place in the report (ISO 8601 sorts).
+        const QString time = TestTime(r);
+        if (time != QStringLiteral("-")) {
+            if (firstTest == QStringLiteral("-") || time < firstTest) {
+                firstTest = time;
+            }
+            if (lastTest == QStringLiteral("-") || time > lastTest) {
+                lastTest = time;
+            }
         }
         if (r.record && r.record->site) {
             const TestSite& s = *r.record->site;
@@ -201,6 +224,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     };
     field(QStringLiteral("Report"), Html(QFileInfo(reportPath).completeBaseName()) +
                                         QStringLiteral(" (") + Html(name) + QStringLiteral(")"));
+    field(QStringLiteral("Report id"), Html(reportId));
     field(QStringLiteral("Date of issue"),
           QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
     field(QStringLiteral("Laboratory"), setting(qt_layer::settings::kReportLaboratoryKey));
@@ -240,18 +264,32 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
             "expanded uncertainty U is given for about 95 % with the coverage factor k of "
             "Student's "
             "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
-            "type B terms are known).</p>");
+            "type B terms are known).</p>") +
+        QStringLiteral(
+            "<p>Method reference: the Y-factor method on a radio source as this program (%1) "
+            "computes it, with the formulas below; the gases along the path by ITU-R "
+            "P.676-13 (Annex 2) over the site's surface air (ITU-R P.835 where not "
+            "measured); the uncertainty by the GUM (JCGM 100:2008), its law of propagation "
+            "and Welch-Satterthwaite. Decision rule: a test meets its required G/T when "
+            "G/T - U is at or above it, does not meet it when G/T + U is below it, and is not "
+            "decided between: with U as the guard band, the risk of a false acceptance is at "
+            "most about 2.5 %.</p>")
+            .arg(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
     const std::string formulaPair =
         pairRule == aroundPair ? "the flux pair f_L, f_H around f" : "f_L, f_H: " + pairRule;
 
     pdf::Document document;
     document.name = name;
+    document.id = reportId;
     document.parts.push_back(pdf::HtmlPart{html});
     // Results, the decision rule and each test's budget, the deviations.
     ResultsParts& parts = results.Parts();
     document.parts.push_back(std::move(parts.table));
     if (!parts.budgets.items.isEmpty()) {
         document.parts.push_back(std::move(parts.budgets));
+    }
+    if (!parts.conditions.items.isEmpty()) {
+        document.parts.push_back(std::move(parts.conditions));
     }
     if (!parts.deviations.isEmpty()) {
         document.parts.push_back(
@@ -290,9 +328,11 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
             "<h3>Sign-off</h3><table cellpadding='8'>"
             "<tr><td>Tested by:</td><td>%1</td><td>Signature:</td><td>______________</td></tr>"
             "<tr><td>Checked by:</td><td>%2</td><td>Signature:</td><td>______________</td></tr>"
-            "<tr><td>Date:</td><td>______________</td></tr></table>")
+            "<tr><td>Authorised by:</td><td>%3</td><td>Signature:</td><td>______________</td>"
+            "</tr><tr><td>Date:</td><td>______________</td></tr></table>")
             .arg(signer(qt_layer::settings::kReportTestedByKey),
-                 signer(qt_layer::settings::kReportCheckedByKey));
+                 signer(qt_layer::settings::kReportCheckedByKey),
+                 signer(qt_layer::settings::kReportAuthorisedByKey));
 
     document.parts.push_back(pdf::HtmlPart{closing});
     document.chart = GtChartImage(entries);

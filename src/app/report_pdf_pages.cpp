@@ -17,10 +17,15 @@ constexpr double kTablePoints = 6.5;
 constexpr double kTitlePoints = 11;
 constexpr double kFooterPoints = 8;
 
+// Letter spacing, however small, turns ligatures off when Qt shapes text: "fl" stays two
+// letters in the text layer, so that the PDF can be searched for "flux" and copied from.
+constexpr double kNoLigatureSpacing = 0.05; // pixels
+
 QFont Font(double points, bool bold = false) {
     QFont font(QString::fromLatin1(kFamily));
     font.setPointSizeF(points);
     font.setBold(bold);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, kNoLigatureSpacing);
     return font;
 }
 
@@ -83,6 +88,7 @@ private:
         Laid laid;
         laid.text = std::make_unique<QTextDocument>();
         laid.text->setPageSize(sheet_.area.size() / sheet_.point);
+        laid.text->setDefaultFont(Font(kBodyPoints));
         if (part.html.contains(QStringLiteral("chart:gt"))) {
             laid.text->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("chart:gt")),
                                    chart_);
@@ -287,9 +293,11 @@ bool PaintDocument(const Document& document, QPdfWriter& writer) {
             }
             painting.Draw(painter, document.parts[i], laid[i], p);
             painter.setFont(Font(kFooterPoints));
-            painter.drawText(
-                sheet.foot, Qt::AlignRight | Qt::AlignVCenter,
-                QStringLiteral("%1 - page %2 of %3").arg(document.name).arg(n + 1).arg(pages));
+            painter.drawText(sheet.foot, Qt::AlignRight | Qt::AlignVCenter,
+                             QStringLiteral("Report id: %1 - page %2 of %3")
+                                 .arg(document.id)
+                                 .arg(n + 1)
+                                 .arg(pages));
         }
     }
     return painter.end();

@@ -42,7 +42,8 @@ struct ListPart {
 using Part = std::variant<HtmlPart, TablePart, ListPart>;
 
 struct Document {
-    QString name; // on every page's foot: "name - page n of m"
+    QString name; // the report file's, the PDF's title
+    QString id;   // on every page's foot: "Report id: id - page n of m"
     QImage chart;
     std::vector<Part> parts;
 };

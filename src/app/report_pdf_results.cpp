@@ -1,5 +1,6 @@
 #include "report_pdf_results.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "gt/evaluation.h"
@@ -54,10 +55,58 @@ QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
         text += QStringLiteral("; SEFD %1 Jy (%2 dBJy)")
                     .arg(QString::number(*t.sefdJy, 'g', 5), Fixed(10 * std::log10(*t.sefdJy), 2));
     }
-    if (!t.instrument.empty()) {
-        text += QStringLiteral("; instrument: ") + Str(t.instrument);
+    if (!t.cycles.empty()) {
+        QStringList rises;
+        for (const record::RecordedTest::Cycle& c : t.cycles) {
+            rises << Fixed(c.riseDb, 3);
+        }
+        text += QStringLiteral("; the rise from %1 on/off cycles through the rotator: %2 dB")
+                    .arg(t.cycles.size())
+                    .arg(rises.join(QStringLiteral(", ")));
     }
     return text;
+}
+
+// What the test was made under, so that its figure can be derived again from the page.
+QString Conditions(const ReportEntry& e, const record::RecordedTest& t) {
+    QStringList said;
+    if (const auto& air = t.air) {
+        QStringList given;
+        for (const std::string& name : air->given) {
+            given << QString::fromStdString(name).replace(QLatin1Char('_'), QLatin1Char(' '));
+        }
+        said << QStringLiteral("air %1 hPa, %2 C, water vapour %3 g/m3 (%4); the gases "
+                               "(ITU-R P.676-13) take %5 dB along the path: G/T with them %6 "
+                               "dB/K (%7 dB)")
+                    .arg(Fixed(air->pressureHpa, 1), Fixed(air->temperatureC, 1),
+                         Fixed(air->waterVapourGm3, 2),
+                         given.isEmpty()     ? QStringLiteral("the standard atmosphere at the site")
+                         : given.size() == 3 ? QStringLiteral("measured")
+                                             : QStringLiteral("measured: %1; the rest standard")
+                                                   .arg(given.join(QStringLiteral(", "))),
+                         Fixed(air->slantDb, 3), Fixed(air->gt, 4),
+                         QString::asprintf("%+.2f", air->differenceDb));
+    } else {
+        said << QStringLiteral("air not recorded");
+    }
+    if (e.source == kSourceMoon) {
+        said << QStringLiteral("the Moon's illuminated fraction %1").arg(Fixed(t.moonFraction, 3));
+    } else if (e.source == kSourceCassA) {
+        said << QStringLiteral("Cas A's flux density of the year %1").arg(t.year);
+    }
+    said << (t.instrument.empty() ? QStringLiteral("the rise typed, no instrument recorded")
+                                  : QStringLiteral("instrument: ") + Str(t.instrument));
+    if (!t.cycles.empty()) {
+        double worst = 0;
+        for (const record::RecordedTest::Cycle& c : t.cycles) {
+            worst = std::max(worst, c.onErrorMaxDeg);
+        }
+        said << QStringLiteral("automatic: %1 on/off cycles through the rotator, the antenna "
+                               "within %2 degrees of the source while reading")
+                    .arg(t.cycles.size())
+                    .arg(Fixed(worst, 4));
+    }
+    return QStringLiteral("Test %1: %2").arg(e.index).arg(said.join(QStringLiteral("; ")));
 }
 
 } // namespace
@@ -83,6 +132,7 @@ Results::Results() {
         {QStringLiteral("Deviations"), 0.09, false},
     };
     parts.budgets.title = QStringLiteral("Uncertainty budgets");
+    parts.conditions.title = QStringLiteral("Conditions of each test");
 }
 
 void Results::Add(const PdfRow& r) {
@@ -122,6 +172,7 @@ void Results::Add(const PdfRow& r) {
         warnings = t.warnings.empty() ? QStringLiteral("none")
                                       : QStringLiteral("%1, see below").arg(t.warnings.size());
         parts.budgets.items << Budget(e, *r.record);
+        parts.conditions.items << Conditions(e, *r.record);
     } else {
         warnings = QString::fromLatin1(kNoRecord);
     }

@@ -13,7 +13,8 @@ namespace qlr {
 struct ResultsParts {
     pdf::TablePart table;
     pdf::ListPart budgets;
-    QStringList deviations; // each test's warnings, "Test n: ..."
+    pdf::ListPart conditions; // each test's air, source figures, instrument and cycles
+    QStringList deviations;   // each test's warnings, "Test n: ..."
 };
 
 // The results, a test at a time (its record read, used and let go: a campaign's records

@@ -74,6 +74,9 @@ std::optional<GasJudgement> JudgeGases(const TestSetup& setup, const GtResult& r
     const double temperatureK = site.temperatureK;
     g.temperatureC = temperatureK - kZeroCelsiusK;
     g.waterVapourGm3 = site.waterVapourGm3;
+    g.pressureGiven = given.pressureHpa.has_value();
+    g.temperatureGiven = given.temperatureC.has_value();
+    g.waterVapourGiven = given.waterVapourGm3.has_value();
     if (!(g.pressureHpa > air::WaterVapourPressureHpa(g.waterVapourGm3, temperatureK)) ||
         !(temperatureK > 0) || !(g.waterVapourGm3 >= 0)) {
         return std::nullopt;

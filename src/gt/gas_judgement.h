@@ -27,6 +27,9 @@ struct GasJudgement {
     double pressureHpa = 0.0;
     double temperatureC = 0.0;
     double waterVapourGm3 = 0.0;
+    // Which of the three were measured and given (the rest: the standard atmosphere at the
+    // site's height).
+    bool pressureGiven = false, temperatureGiven = false, waterVapourGiven = false;
     air::SpecificAttenuation specific;
     double elevationDeg = 0.0; // of the slant path: the sky's when it gave the elevation
     double slantDb = 0.0;

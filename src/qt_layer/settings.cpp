@@ -105,7 +105,12 @@ SourceFluxUncertainty SourceFluxUncertaintySetting() {
 }
 
 QString ReportSetting(const char* key) {
-    return QSettings().value(QString::fromLatin1(key)).toString().trimmed();
+    // Written by hand without quotes, "Lab, Inc." reads as a list: taken whole again.
+    const QVariant value = QSettings().value(QString::fromLatin1(key));
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(QStringLiteral(", ")).trimmed();
+    }
+    return value.toString().trimmed();
 }
 
 QString ReportEditor() {

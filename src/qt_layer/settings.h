@@ -106,6 +106,7 @@ inline constexpr char kReportAddressKey[] = "report/address";
 inline constexpr char kReportCustomerKey[] = "report/customer";
 inline constexpr char kReportTestedByKey[] = "report/tested_by";
 inline constexpr char kReportCheckedByKey[] = "report/checked_by";
+inline constexpr char kReportAuthorisedByKey[] = "report/authorised_by";
 inline constexpr char kReportPageSizeKey[] = "report/page_size";
 QString ReportSetting(const char* key);
 

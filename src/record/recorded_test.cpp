@@ -53,6 +53,9 @@ void ReadInputs(const Json& in, RecordedTest& t) {
     t.elevationDeg = static_cast<int>(Number(in, "elevation_deg"));
     t.noiseDeltaDb = Number(in, "noise_delta_db");
     t.readingsDb = Numbers(Member(in, "readings_db"));
+    t.source = Text(in, "source");
+    t.moonFraction = Number(in, "moon_fraction");
+    t.year = static_cast<int>(Number(in, "year"));
     t.measuredReadingsDb = Numbers(Member(in, "measured_readings_db"));
     const std::vector<double> sfu = Numbers(Member(in, "flux_sfu"));
     for (std::size_t i = 0; i < sfu.size() && i < t.fluxSfu.size(); ++i) {
@@ -186,6 +189,27 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
             t.fluxBracketing =
                 RecordedTest::Bracketing{static_cast<int>(pair[0]), static_cast<int>(pair[1]),
                                          Number(b, "gt"), Number(b, "difference_db")};
+        }
+    }
+    if (const Json& a = Member(o, "atmosphere"); a.is_object()) {
+        RecordedTest::Air air{Number(a, "pressure_hpa"),     Number(a, "temperature_c"),
+                              Number(a, "water_vapour_gm3"), {},
+                              Number(a, "slant_db"),         Number(a, "gt"),
+                              Number(a, "difference_db")};
+        if (const Json& given = Member(a, "given"); given.is_array()) {
+            for (const Json& name : given) {
+                if (name.is_string()) {
+                    air.given.push_back(name.get<std::string>());
+                }
+            }
+        }
+        t.air = air;
+    }
+    if (const Json& cycles = Member(o, "cycles"); cycles.is_array()) {
+        for (const Json& c : cycles) {
+            if (c.is_object()) {
+                t.cycles.push_back({Number(c, "rise_db"), Number(c, "on_error_max_deg")});
+            }
         }
     }
     if (const Json& f = Member(o, "flux_source"); f.is_object()) {

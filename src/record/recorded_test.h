@@ -79,6 +79,24 @@ struct RecordedTest {
     };
     std::optional<Bracketing> fluxBracketing;
 
+    // The conditions of the test.
+    std::string source; // "sun", "moon", "cass-a"
+    double moonFraction = 0;
+    int year = 0; // Cas A's flux is that of this year
+    struct Air {
+        double pressureHpa = 0, temperatureC = 0, waterVapourGm3 = 0;
+        std::vector<std::string> given; // measured ones; the rest standard
+        double slantDb = 0;
+        double gt = 0; // the figure with the gases along the path
+        double differenceDb = 0;
+    };
+    std::optional<Air> air;
+    struct Cycle {
+        double riseDb = 0;
+        double onErrorMaxDeg = 0;
+    };
+    std::vector<Cycle> cycles; // a hands-free test's on/off cycles
+
     // Why the line cannot be the writer's own (a member of another type, an expanded
     // uncertainty that is not k times the combined one): a hand edit, read as none. Empty
     // for a line as written.

@@ -82,6 +82,16 @@ void WriteGases(JsonSink& j, const std::optional<GasJudgement>& gases) {
     j["pressure_hpa"].Double(g.pressureHpa);
     j["temperature_c"].Double(g.temperatureC);
     j["water_vapour_gm3"].Double(g.waterVapourGm3);
+    j.Key("given"); // the rest: the standard atmosphere at the site's height
+    j.BeginArray();
+    for (const auto& [given, name] : {std::pair{g.pressureGiven, "pressure"},
+                                      {g.temperatureGiven, "temperature"},
+                                      {g.waterVapourGiven, "water_vapour"}}) {
+        if (given) {
+            j.String(name);
+        }
+    }
+    j.End();
     j.Key("specific_db_per_km");
     j.BeginObject();
     j["oxygen"].Double(g.specific.oxygenDbPerKm);

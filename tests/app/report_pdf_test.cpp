@@ -7,6 +7,7 @@
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
 #include "gt/evaluation.h"
+#include "qt_layer/settings.h"
 #include "report/report_file.h"
 #include "report/report_record.h"
 #include "report/report_text.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -149,6 +151,18 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         QStringLiteral("2026-12-14T13:00:00Z"),
         QStringLiteral("Tested by:"),
         QStringLiteral("Checked by:"),
+        QStringLiteral("Authorised by:"),
+        QStringLiteral("Method reference:"),
+        QStringLiteral("ITU-R P.676-13"),
+        QStringLiteral("JCGM 100:2008"),
+        QStringLiteral("at most about 2.5 %"),
+        QStringLiteral("Conditions of each test"),
+        QStringLiteral("the Moon's illuminated fraction"),
+        QStringLiteral("Cas A's flux density of the year 2026"),
+        QStringLiteral("air 1013.3 hPa, 15.0 C, water vapour 7.50 g/m3 (the standard atmosphere"),
+        // Plain letters in the text layer: searchable, copied as typed.
+        QStringLiteral("nu_eff"),
+        QStringLiteral("flux"),
     };
     for (const QString& words : mustSay) {
         EXPECT_TRUE(pdfText.contains(words)) << words.toStdString();
@@ -161,8 +175,13 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
             QStringLiteral("k = ") + QString::number(tests[i].judged.budget.k, 'f', 2);
         EXPECT_TRUE(pdfText.contains(k)) << i << " " << k.toStdString();
     }
-    // Every page names the report and its place among the pages.
-    const qsizetype pages = pdfText.count(QStringLiteral("GT2026_16_141210.qrp - page "));
+    for (const QChar c : pdfText) {
+        EXPECT_FALSE(c.unicode() >= 0xFB00 && c.unicode() <= 0xFB06)
+            << "a ligature in the text layer: U+" << std::hex << static_cast<int>(c.unicode());
+    }
+    // Every page names the report's id and its place among the pages.
+    const QRegularExpression id(QStringLiteral("Report id: GT2026_16_141210-[0-9A-F]{8} - page "));
+    const qsizetype pages = pdfText.count(id);
     EXPECT_GE(pages, 2);
     EXPECT_TRUE(pdfText.contains(QStringLiteral("page %1 of %1").arg(pages)));
 
@@ -417,6 +436,60 @@ TEST(ReportPdf, TheExportNeverTakesAFilesPlaceNorReadsTextAsMarkup) {
                            QStringLiteral("hello.qrp"), QStringLiteral("out.pdf"),
                            QStringLiteral("survey.pdf"), QStringLiteral("survey.pdf.jsonl")}))
         << "no temporary file left";
+}
+
+// The title block's first and last test by time, whatever their order in the report; a
+// setting holding a comma (read as a list when written by hand) printed whole; the id bound
+// to the report's and the record's content.
+TEST(ReportPdf, TheTitleBlockByTimeWholeSettingsAndAnIdOfTheContent) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString report = folder.filePath(QStringLiteral("acceptance.qrp"));
+    const std::filesystem::path path = report.toStdString();
+    const std::int64_t day = DaysFromCivil(2026, 12, 17) * 86400;
+    EvaluationInput later = TestOf(kSourceCassA, {0.9f}, 2250);
+    later.testTimeUtc = day + 86400 + 3600; // 2026-12-18, written first
+    EvaluationInput earlier = TestOf(kSourceCassA, {0.8f}, 2250);
+    earlier.testTimeUtc = day + 3600; // 2026-12-17, written second
+    const std::vector<Evaluation> tests = {Evaluate(later), Evaluate(earlier)};
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        const std::int64_t at = kFormStart + 60 * static_cast<std::int64_t>(i);
+        const std::string utc = StampAt(at).Text();
+        const RecordLine record = [&](int index, std::int64_t size) {
+            return TestRecordLine(tests[i], utc, index, size, at);
+        };
+        const FileWrite written = i == 0 ? CreateReportFile(path, ReportHeader("acceptance.qrp"),
+                                                            TestEntry(tests[i], utc), &record)
+                                         : AppendToFile(path, TestEntry(tests[i], utc), &record);
+        ASSERT_TRUE(written.ok) << written.reason;
+    }
+    QSettings().setValue(
+        QString::fromLatin1(qt_layer::settings::kReportLaboratoryKey),
+        QStringList{QStringLiteral("Antenna Laboratory"), QStringLiteral("Unit 4")});
+    QString error;
+    const std::optional<pdf::Document> document = BuildPdfDocument(report, &error);
+    QSettings().remove(QString::fromLatin1(qt_layer::settings::kReportLaboratoryKey));
+    ASSERT_TRUE(document) << error.toStdString();
+    const auto* title = std::get_if<pdf::HtmlPart>(&document->parts[0]);
+    ASSERT_NE(title, nullptr);
+    const QString& html = title->html;
+    EXPECT_TRUE(html.contains(QStringLiteral("First test (UTC)</b></td><td>2026-12-17T01:00:00Z")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("Last test (UTC)</b></td><td>2026-12-18T01:00:00Z")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Antenna Laboratory, Unit 4")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^acceptance-[0-9A-F]{8}$"))
+                    .match(document->id)
+                    .hasMatch())
+        << document->id.toStdString();
+    EXPECT_TRUE(html.contains(document->id));
+
+    // The same files, the same id; a changed record, another.
+    EXPECT_EQ(BuildPdfDocument(report, &error)->id, document->id);
+    QFile record(report + QStringLiteral(".jsonl"));
+    ASSERT_TRUE(record.open(QIODevice::Append));
+    record.write("\n");
+    record.close();
+    EXPECT_NE(BuildPdfDocument(report, &error)->id, document->id);
 }
 
 } // namespace
