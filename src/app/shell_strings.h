@@ -22,13 +22,13 @@ inline constexpr char kMenuDetails[] = "Calculation &details";
 inline constexpr char kMenuSpectrum[] = "Solar flux &spectrum";
 inline constexpr char kMenuReportChart[] = "G/T chart of the open &report";
 inline constexpr char kMenuReportFileChart[] = "G/T chart of a report &file...";
-inline constexpr char kMenuRecentFlux[] = "Solar flux of &recent days";
+inline constexpr char kMenuRecentFlux[] = "Solar flux of rece&nt days";
 inline constexpr char kMenuTools[] = "&Tools";
 inline constexpr char kMenuMeasure[] = "&Measure noise rise...";
 inline constexpr char kMenuAutoTest[] = "&Automatic test...";
 inline constexpr char kMenuHelp[] = "&Help";
 inline constexpr char kMenuAbout[] = "&About the Quillary";
-inline constexpr char kMenuViewNoaa[] = "View the NOAA data file";
+inline constexpr char kMenuViewNoaa[] = "View the &NOAA data file";
 
 // Status bar: the text before the line feed of each prompt is shown.
 inline constexpr char kReady[] = "Ready";

@@ -5,8 +5,10 @@
 #include "up_down.h"
 #include "wzd_bitmap.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +20,33 @@
 #include <cmath>
 
 namespace qlr::qt_layer {
+namespace {
+
+// Tab into a radio group lands on its chosen button, as on every desktop; the group's first
+// button holds the Tab stop.
+class GroupTabStop final : public QObject {
+public:
+    GroupTabStop(QButtonGroup* group, QObject* parent) : QObject(parent), group_(group) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            QAbstractButton* chosen = group_->checkedButton();
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && chosen &&
+                chosen != watched) {
+                chosen->setFocus(reason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QButtonGroup* group_;
+};
+
+} // namespace
 
 DialogUnits::DialogUnits(const QFont& font) {
     TextWidths widths(font);
@@ -143,11 +172,14 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
             widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         }
 
+        bool groupStop = false; // a radio group's one Tab stop
         if (spec.kind == ControlKind::RadioButton) {
             if ((spec.flags & flags::kGroup) || !group) {
                 group = new QButtonGroup(host);
                 group->setExclusive(true);
                 radioGroups_[spec.id] = group;
+                groupStop = true;
+                widget->installEventFilter(new GroupTabStop(group, widget));
             }
             group->addButton(static_cast<QRadioButton*>(widget),
                              static_cast<int>(group->buttons().size()));
@@ -181,7 +213,9 @@ void Dialog::Build(QWidget* host, const DialogTemplate& dialogTemplate, const Fa
             widget->installEventFilter(new DigitsOnlyFilter(widget));
         }
 
-        if (spec.flags & flags::kTabStop) {
+        // Each radio group is one Tab stop, also when none is chosen yet; the arrow keys
+        // move within it (Qt's own for buttons of one group).
+        if ((spec.flags & flags::kTabStop) || groupStop) {
             widget->setFocusPolicy(Qt::StrongFocus);
             if (lastTabStop) {
                 QWidget::setTabOrder(lastTabStop, widget);

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -98,6 +99,28 @@ void ExpectOneCommandPerLetter(QWidget* window) {
         EXPECT_EQ(texts.size(), 1)
             << window->windowTitle().toStdString() << ": Alt+" << QString(letter).toStdString()
             << " in " << texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    // Within each open menu, a letter reaches one item; every item has one.
+    if (auto* frame = qobject_cast<QMainWindow*>(window)) {
+        for (QAction* menu : frame->menuBar()->actions()) {
+            std::map<QChar, QStringList> items;
+            for (QAction* action : menu->menu()->actions()) {
+                if (action->isSeparator()) {
+                    continue;
+                }
+                const auto m = Mnemonic(action->text());
+                EXPECT_TRUE(m) << menu->text().toStdString() << " > "
+                               << action->text().toStdString() << " has no letter";
+                if (m) {
+                    items[*m] << action->text();
+                }
+            }
+            for (const auto& [letter, texts] : items) {
+                EXPECT_EQ(texts.size(), 1)
+                    << menu->text().toStdString() << ": " << QString(letter).toStdString() << " in "
+                    << texts.join(QStringLiteral(" | ")).toStdString();
+            }
+        }
     }
 }
 

@@ -91,22 +91,53 @@ TEST_F(FormTest, SpinsAreSetUpAsTheInitialUpdateSays) {
     }
 }
 
+// The template's order, each radio group one stop (its first button) where the group
+// begins: source, observatory, antenna type, polarization, transmitter.
 TEST_F(FormTest, TabOrderIsTheTemplateOrder) {
-    const int expected[] = {1010, 1013, 1060, 1015, 1017, 1019, 1020, 1021, 1023, 1024, 1025, 1026,
-                            1027, 1028, 1029, 1030, 1035, 1022, 1039, 1054, 1055, 1041, 1056, 1058};
+    const int expected[] = {1000, 1003, 1008, 1010, 1013, 1060, 1015, 1017, 1019, 1020,
+                            1021, 1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030, 1035,
+                            1022, 1037, 1039, 1051, 1054, 1055, 1041, 1056, 1058};
     std::vector<int> order;
-    QWidget* w = Control(1010);
+    QWidget* w = Control(1000);
     do {
         const QString name = w->objectName();
         if (name.startsWith("control_") && (w->focusPolicy() & Qt::TabFocus)) {
             order.push_back(name.mid(8).toInt());
         }
         w = w->nextInFocusChain();
-    } while (w != Control(1010) && order.size() < 40);
+    } while (w != Control(1000) && order.size() < 40);
     EXPECT_EQ(order, std::vector<int>(std::begin(expected), std::end(expected)));
-    for (const int radio : {1000, 1003, 1037, 1051}) {
-        EXPECT_FALSE(Control(radio)->focusPolicy() & Qt::TabFocus) << radio;
+    for (const int other : {1001, 1002, 1004, 1009, 1038, 1052, 1053}) {
+        EXPECT_FALSE(Control(other)->focusPolicy() & Qt::TabFocus) << other;
     }
+}
+
+// Keyboard only, on a fresh form: Tab reaches every radio group, once each, the arrows
+// choose within it, and Tab into a group lands on its chosen button.
+TEST_F(FormTest, TheKeyboardReachesAndChoosesEveryRadioGroup) {
+    Control(1010)->setFocus(Qt::TabFocusReason);
+    std::vector<int> groups;
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        const QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (qobject_cast<const QRadioButton*>(focus)) {
+            groups.push_back(focus->objectName().mid(8).toInt());
+        }
+    }
+    for (const int group : {1000, 1003, 1008, 1037, 1051}) {
+        EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << group;
+    }
+    // Space chooses RHCP, Down then LHCP; Tab away and back lands on the chosen one.
+    Control(1037)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Control(1037), Qt::Key_Space);
+    EXPECT_TRUE(static_cast<QRadioButton*>(Control(1037))->isChecked());
+    QTest::keyClick(Control(1037), Qt::Key_Down);
+    EXPECT_TRUE(static_cast<QRadioButton*>(Control(1038))->isChecked());
+    EXPECT_TRUE(Control(1038)->hasFocus());
+    QTest::keyClick(Control(1038), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(Control(1038)->hasFocus());
 }
 
 TEST_F(FormTest, ReadingStopsAtTheFirstFieldThatDoesNotConvert) {
