@@ -79,13 +79,13 @@ TEST_F(ShellTest, TitleMenusAndStatusBar) {
     EXPECT_EQ(Items(menus[2]->menu()),
               (QStringList{"Calculation &details", "Solar flux &spectrum",
                            "G/T chart of the open &report", "G/T chart of a report &file...",
-                           "Solar flux of &recent days"}));
+                           "Solar flux of rece&nt days"}));
     EXPECT_EQ(menus[3]->text(), "&Tools");
     EXPECT_EQ(Items(menus[3]->menu()),
               QStringList({"&Measure noise rise...", "&Automatic test..."}));
     EXPECT_EQ(menus[4]->text(), "&Help");
     EXPECT_EQ(Items(menus[4]->menu()),
-              (QStringList{"&About the Quillary", "View the NOAA data file"}));
+              (QStringList{"&About the Quillary", "View the &NOAA data file"}));
     EXPECT_EQ(QCoreApplication::organizationName(), "Local AppWizard-Generated Applications");
     EXPECT_EQ(QCoreApplication::applicationName(), "QLR");
 
