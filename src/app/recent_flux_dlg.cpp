@@ -96,9 +96,15 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, qt_layer::MessageBoxServi
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &CRecentFluxDlg::OnRowSelected);
     Reload();
-    // Opened wide enough for every column and tall enough for the rows, within the screen.
+}
+
+void CRecentFluxDlg::FitToTable() {
+    // Wide enough for every column and tall enough for the rows, within the screen.
     m_table->resizeColumnsToContents();
-    int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width();
+    // The frame, the scroll bar, the row header when shown, and the grid's last line.
+    int width = 2 * m_table->frameWidth() + m_table->verticalScrollBar()->sizeHint().width() +
+                (m_table->verticalHeader()->isVisible() ? m_table->verticalHeader()->width() : 0) +
+                2;
     for (int c = 0; c < m_table->columnCount(); ++c) {
         width += m_table->columnWidth(c);
     }
@@ -108,7 +114,9 @@ CRecentFluxDlg::CRecentFluxDlg(Downloader& downloader, qt_layer::MessageBoxServi
     }
     const QRect screen =
         this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 800);
-    m_table->setMinimumSize(std::min(width, screen.width() * 9 / 10),
+    // The dialog's own margins and the window frame aside, the screen's whole width.
+    constexpr int kAroundTable = 48;
+    m_table->setMinimumSize(std::min(width, screen.width() - kAroundTable),
                             std::clamp(height, 320, screen.height() * 6 / 10));
     adjustSize();
 }
@@ -129,6 +137,7 @@ void CRecentFluxDlg::ShowData(std::optional<RadioData> data, std::string text,
     m_use->setEnabled(m_data.has_value() && !m_data->days.empty());
     if (!m_data) {
         m_issue->setText(Text(reason));
+        FitToTable();
         return;
     }
     m_issue->setText(Text("NOAA solar radio data issued " + m_data->issued + ", " +
@@ -164,6 +173,8 @@ void CRecentFluxDlg::ShowData(std::optional<RadioData> data, std::string text,
         }
     }
     m_day->addItem(QString::fromLatin1(kAnyDay));
+    // New days (a download) may need wider columns: the window grows to show them all.
+    FitToTable();
 }
 
 void CRecentFluxDlg::OnRowSelected() {

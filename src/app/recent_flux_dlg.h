@@ -48,6 +48,7 @@ public:
 
     // Reads noaaradio.txt again and shows it.
     void Reload();
+    void FitToTable();
 
 signals:
     void used(const FluxChoice& choice, const std::string& fileText);

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -176,6 +177,10 @@ TEST_F(RecentFluxTest, UseFillsTheFormAndTheFigureSaysWhereTheFluxCameFrom) {
     EXPECT_EQ(dialog->windowTitle(), "Solar flux of recent days");
     QTest::mouseClick(dialog->DownloadButton(), Qt::LeftButton);
     ASSERT_TRUE(messages.shown().empty()) << messages.shown().front().informative;
+    // The window grew with the days: every column shows, 15400 MHz included.
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->Table()->horizontalScrollBar()->maximum(), 0)
+        << "a column is cut: " << dialog->Table()->horizontalScrollBar()->maximum() << " px";
     dialog->Table()->selectRow(7 + 1); // 2026-12-14, San Vito
     QTest::mouseClick(dialog->UseButton(), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
