@@ -119,14 +119,16 @@ Results::Results() {
     parts.table.columns = {
         {QStringLiteral("#"), 0.03, true},
         {QStringLiteral("Test time (UTC)"), 0.12, true},
-        {QStringLiteral("Item: antenna, type, size, beam factor"), 0.16, false},
+        {QStringLiteral("Item: antenna, type, size, beam factor"), 0.15, false},
         {QStringLiteral("Source"), 0.05, true},
         {QStringLiteral("MHz"), 0.04, true},
         {QStringLiteral("Pol."), 0.04, true},
         {QStringLiteral("Tx"), 0.03, true},
         {QStringLiteral("El. deg"), 0.04, true},
         {QStringLiteral("Rise dB"), 0.05, true},
-        {QStringLiteral("G/T dB/K \u00b1 U (k, nu_eff)"), 0.18, false},
+        {QStringLiteral("G/T dB/K \u00b1 U"), 0.10, true},
+        {QStringLiteral("k"), 0.04, true},
+        {QStringLiteral("nu_eff"), 0.05, true},
         {QStringLiteral("Published \u2212 ours dB"), 0.08, true},
         {QStringLiteral("Decision"), 0.09, false},
         {QStringLiteral("Deviations"), 0.09, false},
@@ -142,6 +144,7 @@ void Results::Add(const PdfRow& r) {
     QString item = QString::fromStdString(e.antennaId);
     QString gt = QString::fromStdString(e.gtText), diff = QStringLiteral("-"), warnings;
     QString conformity = QStringLiteral("-");
+    QString k = QStringLiteral("-"), nu = QStringLiteral("-");
     if (r.record) {
         const record::RecordedTest& t = *r.record;
         const bool cassegrain = t.antenna == "cassegrain";
@@ -152,8 +155,9 @@ void Results::Add(const PdfRow& r) {
         tx = Str(t.transmitter);
         el = QString::number(t.elevationDeg);
         delta = Fixed(t.noiseDeltaDb, 2);
-        gt += QStringLiteral(" \u00b1 %1 (k = %2, nu_eff = %3)")
-                  .arg(Fixed(t.expandedDb, 2), Fixed(t.k, 2), NuText(t));
+        gt += QStringLiteral(" \u00b1 %1").arg(Fixed(t.expandedDb, 2));
+        k = Fixed(t.k, 2);
+        nu = NuText(t);
         if (t.publishedDifferenceDb) {
             diff = Fixed(*t.publishedDifferenceDb, 2);
         }
@@ -178,8 +182,8 @@ void Results::Add(const PdfRow& r) {
     }
     parts.table.rows.push_back({QString::number(e.index), TestTime(r), item, SourceName(e.source),
                                 QString::number(e.frequencyMHz),
-                                QString::fromStdString(e.polarization), tx, el, delta, gt, diff,
-                                conformity, warnings});
+                                QString::fromStdString(e.polarization), tx, el, delta, gt, k, nu,
+                                diff, conformity, warnings});
 }
 
 } // namespace qlr

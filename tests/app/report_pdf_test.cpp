@@ -263,11 +263,11 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
         QStringLiteral("on"),
         QStringLiteral("35"),
         QString::number(tests[0].input.setup.m_noiseDelta, 'f', 2),
-        QStringLiteral("%1 \u00b1 %2 (k = %3, nu_eff = %4)")
+        QStringLiteral("%1 \u00b1 %2")
             .arg(QString::fromStdString(ShowDecimal(tests[0].gt)))
-            .arg(u.expandedDb, 0, 'f', 2)
-            .arg(u.k, 0, 'f', 2)
-            .arg(u.nuEff, 0, 'f', 1),
+            .arg(u.expandedDb, 0, 'f', 2),
+        QString::number(u.k, 'f', 2),
+        QString::number(u.nuEff, 'f', 1),
         QString::number(tests[0].judged.published->differenceDb, 'f', 2),
         QStringLiteral("%1 20").arg(
             QString::fromLatin1(DecisionWords(tests[0].conformity->decision))),
@@ -275,9 +275,9 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
     };
     EXPECT_EQ(table->rows[0], first);
     EXPECT_EQ(table->rows[1][3], "Cas A");
-    EXPECT_TRUE(table->rows[1][12].endsWith(QStringLiteral("see below"))); // the low rise
+    EXPECT_TRUE(table->rows[1][14].endsWith(QStringLiteral("see below"))); // the low rise
     EXPECT_EQ(table->rows[2][1], "2007-12-15T14:14:10Z"); // no record: from its stamp
-    EXPECT_EQ(table->rows[2][12], "no record: uncertainty not available");
+    EXPECT_EQ(table->rows[2][14], "no record: uncertainty not available");
     EXPECT_TRUE(table->after.startsWith(QStringLiteral("Decision rule: meets when")));
     const auto* budgets = std::get_if<pdf::ListPart>(&document->parts[2]);
     ASSERT_NE(budgets, nullptr);
@@ -302,7 +302,7 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
     ASSERT_TRUE(edited) << error.toStdString();
     const auto* editedTable = std::get_if<pdf::TablePart>(&edited->parts[1]);
     ASSERT_NE(editedTable, nullptr);
-    EXPECT_EQ(editedTable->rows[1][12], "no record: uncertainty not available");
+    EXPECT_EQ(editedTable->rows[1][14], "no record: uncertainty not available");
     bool said = false;
     for (const auto& part : edited->parts) {
         if (const auto* list = std::get_if<pdf::ListPart>(&part)) {
