@@ -7,6 +7,8 @@
 #include "report_pdf_results.h"
 #include "report_pdf_text.h"
 
+#include "gt/test_setup.h"
+#include "gt/words.h"
 #include "qt_layer/paths.h"
 #include "qt_layer/settings.h"
 #include "report/formula_appendix.h"
@@ -68,6 +70,16 @@ private:
 };
 
 // Where a solar test's flux came from.
+// An observatory as people name it ("San Vito"), from the record's word ("san-vito").
+QString ObservatoryName(const std::string& word) {
+    for (std::size_t i = 0; i < words::kStations.size(); ++i) {
+        if (word == words::kStations[i]) {
+            return QString::fromLatin1(kStationNames[i]);
+        }
+    }
+    return QString::fromStdString(word);
+}
+
 QString FluxUsed(const PdfRow& r) {
     QString item = QStringLiteral("Test %1, %2, %3 MHz: ")
                        .arg(QString::number(r.entry.index), TestTime(r))
@@ -87,7 +99,7 @@ QString FluxUsed(const PdfRow& r) {
     if (const auto& s = r.record->fluxSource) {
         item += QStringLiteral("; NOAA %1 issued %2, station %3")
                     .arg(QString::fromStdString(s->product), QString::fromStdString(s->issued),
-                         QString::fromStdString(s->station));
+                         ObservatoryName(s->station));
         if (!s->day.empty()) {
             item +=
                 QStringLiteral(", day %1, observed %2")

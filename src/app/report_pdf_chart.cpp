@@ -1,5 +1,7 @@
 #include "report_pdf_chart.h"
 
+#include "round_ticks.h"
+
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -41,6 +43,13 @@ QImage GtChartImage(const std::vector<ReportEntry>& rows) {
     }
     gMin = std::floor(gMin - 1);
     gMax = std::ceil(gMax + 1);
+    // The axes run from one round tick to another (2000, 2500, 3000 MHz; 20, 22, 24 dB/K).
+    const RoundTicks fTicks = RoundTicksFor(fMin, fMax, 6);
+    fMin = std::floor(fMin / fTicks.step) * fTicks.step;
+    fMax = std::ceil(fMax / fTicks.step) * fTicks.step;
+    const RoundTicks gTicks = RoundTicksFor(gMin, gMax, 6);
+    gMin = std::floor(gMin / gTicks.step) * gTicks.step;
+    gMax = std::ceil(gMax / gTicks.step) * gTicks.step;
     const auto x = [&](double f) {
         return plot.left() + (f - fMin) / (fMax - fMin) * plot.width();
     };
@@ -49,12 +58,16 @@ QImage GtChartImage(const std::vector<ReportEntry>& rows) {
     };
     p.setPen(QPen(Qt::black, 2));
     p.drawRect(plot);
-    for (int i = 0; i <= 5; ++i) {
-        const double f = fMin + (fMax - fMin) * i / 5;
-        const double g = gMin + (gMax - gMin) * i / 5;
+    for (const double f : RoundTicksFor(fMin, fMax, 6).values) {
+        p.drawLine(QPointF(x(f), plot.bottom()), QPointF(x(f), plot.bottom() + 6));
         p.drawText(QRectF(x(f) - 100, plot.bottom() + 8, 200, 30), Qt::AlignHCenter,
                    QString::number(std::lround(f)));
-        p.drawText(QRectF(0, y(g) - 15, 130, 30), Qt::AlignRight | Qt::AlignVCenter, Fixed(g, 1));
+    }
+    const RoundTicks levels = RoundTicksFor(gMin, gMax, 6);
+    for (const double g : levels.values) {
+        p.drawLine(QPointF(plot.left() - 6, y(g)), QPointF(plot.left(), y(g)));
+        p.drawText(QRectF(0, y(g) - 15, 130, 30), Qt::AlignRight | Qt::AlignVCenter,
+                   Fixed(g, levels.step < 1 ? 1 : 0));
     }
     p.drawText(QRectF(plot.left(), plot.bottom() + 40, plot.width(), 30), Qt::AlignHCenter,
                QStringLiteral("Frequency (MHz)"));

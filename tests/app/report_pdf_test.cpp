@@ -3,6 +3,7 @@
 // entry without its record and one a user's edit spoiled.
 
 #include "app/report_pdf.h"
+#include "app/round_ticks.h"
 #include "flux/flux_choice.h"
 #include "gt/civil_time.h"
 #include "gt/conversions.h"
@@ -135,7 +136,7 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         QStringLiteral("The noise rise of 0.44 dB is below 0.5 dB"),
         QStringLiteral("no record: uncertainty not available"),
         QStringLiteral("Entry 5: not read"),
-        QStringLiteral("solar-radio-data issued 0245 UTC 16 Dec 2026"),
+        QStringLiteral("solar-radio-data issued 0245 UTC 16 Dec 2026, station San Vito"),
         QStringLiteral("day 2026-12-14"),
         QStringLiteral("data provided by NOAA"),
         QStringLiteral("Formulas (as computed)"),
@@ -490,6 +491,31 @@ TEST(ReportPdf, TheTitleBlockByTimeWholeSettingsAndAnIdOfTheContent) {
     record.write("\n");
     record.close();
     EXPECT_NE(BuildPdfDocument(report, &error)->id, document->id);
+}
+
+// The plots' axes tick at round values, 1, 2 or 5 times a power of ten apart.
+TEST(RoundTicks, AtRoundValues) {
+    const struct {
+        double low, high;
+        int most;
+        double step;
+        std::vector<double> values;
+    } rows[] = {
+        {2250, 8400, 6, 2000, {4000, 6000, 8000}},
+        {2000, 8000, 6, 1000, {2000, 3000, 4000, 5000, 6000, 7000, 8000}},
+        {-103.5, -98.5, 5, 1, {-103, -102, -101, -100, -99}},
+        {-103.5, -98.5, 2, 5, {-100}},
+        {4.1, 8.7, 6, 1, {5, 6, 7, 8}},
+        {0, 0.35, 4, 0.1, {0, 0.1, 0.2, 0.3}},
+    };
+    for (const auto& r : rows) {
+        const RoundTicks ticks = RoundTicksFor(r.low, r.high, r.most);
+        EXPECT_DOUBLE_EQ(ticks.step, r.step) << r.low;
+        ASSERT_EQ(ticks.values.size(), r.values.size()) << r.low;
+        for (std::size_t i = 0; i < r.values.size(); ++i) {
+            EXPECT_NEAR(ticks.values[i], r.values[i], 1e-9) << r.low;
+        }
+    }
 }
 
 } // namespace
