@@ -297,7 +297,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
     // Results, the decision rule and each test's budget, the deviations.
     ResultsParts& parts = results.Parts();
     document.parts.push_back(std::move(parts.table));
-    if (!parts.budgets.items.isEmpty()) {
+    if (!parts.budgets.rows.empty()) {
         document.parts.push_back(std::move(parts.budgets));
     }
     if (!parts.conditions.items.isEmpty()) {

@@ -22,49 +22,52 @@ QString Str(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// The test's budget: each term, its standard uncertainty and freedom.
-QString Budget(const ReportEntry& e, const record::RecordedTest& t) {
-    QStringList terms;
-    terms << QStringLiteral("type A (repeated readings) %1 dB, nu = %2")
-                 .arg(Fixed(t.typeADb, 3), t.TypeAReadings() > 1
-                                               ? QString::number(t.TypeAReadings() - 1)
-                                               : QStringLiteral("-"));
-    terms << QStringLiteral("source flux %1 %: %2 dB, nu = infinite")
-                 .arg(QString::number(t.sourceFluxPercent), Fixed(t.typeBDb, 3));
+// The test's budget as rows of the budgets table: each term, its standard uncertainty and
+// freedom, the combined and expanded uncertainty, and what else the figure rests on.
+void AddBudget(const ReportEntry& e, const record::RecordedTest& t, pdf::TablePart& table) {
+    const QString test = QString::number(e.index);
+    const auto row = [&](const QString& term, const QString& u, const QString& nu) {
+        table.rows.push_back({test, term, u, nu});
+    };
+    const std::size_t n = t.TypeAReadings();
+    row(n > 1 ? QStringLiteral("type A (repeated readings, %1)").arg(n)
+              : QStringLiteral("type A (repeated readings)"),
+        Fixed(t.typeADb, 3), n > 1 ? QString::number(n - 1) : QStringLiteral("-"));
+    row(QStringLiteral("source flux %1 %").arg(QString::number(t.sourceFluxPercent)),
+        Fixed(t.typeBDb, 3), QStringLiteral("infinite"));
     for (const record::RecordedTerm& term : t.terms) {
-        terms << QStringLiteral("%1: %2 dB, nu = infinite")
-                     .arg(Str(term.description), Fixed(term.uDb, 3));
+        row(Str(term.description), Fixed(term.uDb, 3), QStringLiteral("infinite"));
     }
-    QString text = QStringLiteral("Test %1: %2; combined %3 dB, nu_eff = %4, k = %5, U = %6 dB")
-                       .arg(QString::number(e.index) +
-                                (t.readingsDb.size() > 1
-                                     ? QStringLiteral(" (%1 readings)").arg(t.readingsDb.size())
-                                     : QString()),
-                            terms.join(QStringLiteral("; ")), Fixed(t.combinedDb, 3), NuText(t),
-                            Fixed(t.k, 2), Fixed(t.expandedDb, 2));
+    row(QStringLiteral("combined standard uncertainty"), Fixed(t.combinedDb, 3),
+        QStringLiteral("nu_eff = ") + NuText(t));
+    row(QStringLiteral("expanded uncertainty U, k = %1").arg(Fixed(t.k, 2)), Fixed(t.expandedDb, 2),
+        QStringLiteral("-"));
+    QStringList notes;
     if (t.fluxPairRule == kFluxPairRuleNames[1]) {
-        text += QStringLiteral("; flux pair: the two NOAA frequencies around the test frequency");
+        notes << QStringLiteral("flux pair: the two NOAA frequencies around the test frequency");
     }
     if (const auto& b = t.fluxBracketing) {
-        text += QStringLiteral("; with the flux pair around f (%1 and %2 MHz): G/T %3 dB/K (%4 dB)")
-                    .arg(b->lowMHz)
-                    .arg(b->highMHz)
-                    .arg(Fixed(b->gt, 4), QString::asprintf("%+.2f", b->differenceDb));
+        notes << QStringLiteral("with the flux pair around f (%1 and %2 MHz): G/T %3 dB/K (%4 dB)")
+                     .arg(b->lowMHz)
+                     .arg(b->highMHz)
+                     .arg(Fixed(b->gt, 4), QString::asprintf("%+.2f", b->differenceDb));
     }
     if (t.sefdJy) {
-        text += QStringLiteral("; SEFD %1 Jy (%2 dBJy)")
-                    .arg(QString::number(*t.sefdJy, 'g', 5), Fixed(10 * std::log10(*t.sefdJy), 2));
+        notes << QStringLiteral("SEFD %1 Jy (%2 dBJy)")
+                     .arg(QString::number(*t.sefdJy, 'g', 5), Fixed(10 * std::log10(*t.sefdJy), 2));
     }
     if (!t.cycles.empty()) {
         QStringList rises;
         for (const record::RecordedTest::Cycle& c : t.cycles) {
             rises << Fixed(c.riseDb, 3);
         }
-        text += QStringLiteral("; the rise from %1 on/off cycles through the rotator: %2 dB")
-                    .arg(t.cycles.size())
-                    .arg(rises.join(QStringLiteral(", ")));
+        notes << QStringLiteral("the rise from %1 on/off cycles through the rotator: %2 dB")
+                     .arg(t.cycles.size())
+                     .arg(rises.join(QStringLiteral(", ")));
     }
-    return text;
+    for (const QString& note : notes) {
+        row(note, QStringLiteral("-"), QStringLiteral("-"));
+    }
 }
 
 // What the test was made under, so that its figure can be derived again from the page.
@@ -134,6 +137,12 @@ Results::Results() {
         {QStringLiteral("Deviations"), 0.09, false},
     };
     parts.budgets.title = QStringLiteral("Uncertainty budgets");
+    parts.budgets.columns = {
+        {QStringLiteral("Test"), 0.05, true},
+        {QStringLiteral("Term"), 0.71, false},
+        {QStringLiteral("u dB"), 0.08, true},
+        {QStringLiteral("nu"), 0.16, true},
+    };
     parts.conditions.title = QStringLiteral("Conditions of each test");
 }
 
@@ -175,7 +184,7 @@ void Results::Add(const PdfRow& r) {
         }
         warnings = t.warnings.empty() ? QStringLiteral("none")
                                       : QStringLiteral("%1, see below").arg(t.warnings.size());
-        parts.budgets.items << Budget(e, *r.record);
+        AddBudget(e, *r.record, parts.budgets);
         parts.conditions.items << Conditions(e, *r.record);
     } else {
         warnings = QString::fromLatin1(kNoRecord);

@@ -12,7 +12,7 @@ namespace qlr {
 
 struct ResultsParts {
     pdf::TablePart table;
-    pdf::ListPart budgets;
+    pdf::TablePart budgets;   // a row per term of each test
     pdf::ListPart conditions; // each test's air, source figures, instrument and cycles
     QStringList deviations;   // each test's warnings, "Test n: ..."
 };

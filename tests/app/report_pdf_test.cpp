@@ -132,7 +132,8 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         QStringLiteral("page 1 of"),
         // The figures as the report writes them, with their expanded uncertainty.
         QString::fromStdString(ShowDecimal(tests[0].gt).substr(0, 7)),
-        QStringLiteral("Test 2 (3 readings): type A"),
+        QStringLiteral("type A (repeated readings, 3)"),
+        QStringLiteral("combined standard uncertainty"),
         QStringLiteral("The noise rise of 0.44 dB is below 0.5 dB"),
         QStringLiteral("no record: uncertainty not available"),
         QStringLiteral("Entry 5: not read"),
@@ -280,11 +281,13 @@ TEST(ReportPdf, TheDocumentHoldsEachTestAsItsRecordSays) {
     EXPECT_EQ(table->rows[2][1], "2007-12-15T14:14:10Z"); // no record: from its stamp
     EXPECT_EQ(table->rows[2][14], "no record: uncertainty not available");
     EXPECT_TRUE(table->after.startsWith(QStringLiteral("Decision rule: meets when")));
-    const auto* budgets = std::get_if<pdf::ListPart>(&document->parts[2]);
+    const auto* budgets = std::get_if<pdf::TablePart>(&document->parts[2]);
     ASSERT_NE(budgets, nullptr);
     EXPECT_EQ(budgets->title, "Uncertainty budgets");
-    ASSERT_EQ(budgets->items.size(), 2);
-    EXPECT_TRUE(budgets->items[0].startsWith(QStringLiteral("Test 1 (3 readings): type A")));
+    ASSERT_GE(budgets->rows.size(), 8u); // two tests: type A, flux, combined, U at least
+    EXPECT_EQ(budgets->rows[0],
+              (QStringList{QStringLiteral("1"), QStringLiteral("type A (repeated readings, 3)"),
+                           QString::number(u.typeADb, 'f', 3), QStringLiteral("2")}));
 
     // The second test's record edited by hand: its U no longer k times u. Read as none,
     // and said so, never printed as the figure's uncertainty.
