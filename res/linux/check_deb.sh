@@ -36,7 +36,8 @@ for file in ./usr/bin/quillary ./usr/bin/quillary-cli \
     ./usr/share/metainfo/org.quillary.Quillary.metainfo.xml \
     ./usr/share/mime/packages/org.quillary.Quillary.xml \
     ./usr/share/icons/hicolor/scalable/apps/org.quillary.Quillary.svg \
-    ./usr/share/man/man1/quillary-cli.1.gz; do
+    ./usr/share/man/man1/quillary-cli.1.gz ./usr/share/doc/quillary/manual.md \
+    ./usr/share/doc/quillary/auto-test.png; do
     check "installs $file" has "$file"
 done
 exit $fail
