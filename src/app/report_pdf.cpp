@@ -276,17 +276,7 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
             "expanded uncertainty U is given for about 95 % with the coverage factor k of "
             "Student's "
             "t at the effective degrees of freedom nu_eff (Welch-Satterthwaite; k = 2 when only "
-            "type B terms are known).</p>") +
-        QStringLiteral(
-            "<p>Method reference: the Y-factor method on a radio source as this program (%1) "
-            "computes it, with the formulas below; the gases along the path by ITU-R "
-            "P.676-13 (Annex 2) over the site's surface air (ITU-R P.835 where not "
-            "measured); the uncertainty by the GUM (JCGM 100:2008), its law of propagation "
-            "and Welch-Satterthwaite. Decision rule: a test meets its required G/T when "
-            "G/T - U is at or above it, does not meet it when G/T + U is below it, and is not "
-            "decided between: with U as the guard band, the risk of a false acceptance is at "
-            "most about 2.5 %.</p>")
-            .arg(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
+            "type B terms are known).</p>");
     const std::string formulaPair =
         pairRule == aroundPair ? "the flux pair f_L, f_H around f" : "f_L, f_H: " + pairRule;
 
@@ -329,6 +319,19 @@ std::optional<pdf::Document> BuildPdfDocument(const QString& reportPath, QString
 
     QString closing = QStringLiteral("<h3>G/T by frequency</h3><p><img src='chart:gt' width='480' "
                                      "height='240'></p>");
+    const QString reference =
+        QStringLiteral(
+            "<h3>Method reference</h3><p>The Y-factor method on a radio source as this program "
+            "(%1) "
+            "computes it, with the formulas below; the gases along the path by ITU-R "
+            "P.676-13 (Annex 2) over the site's surface air (ITU-R P.835 where not "
+            "measured); the uncertainty by the GUM (JCGM 100:2008), its law of propagation "
+            "and Welch-Satterthwaite. Decision rule: a test meets its required G/T when "
+            "G/T - U is at or above it, does not meet it when G/T + U is below it, and is not "
+            "decided between: with U as the guard band, the risk of a false acceptance is at "
+            "most about 2.5 %.</p>")
+            .arg(QStringLiteral(QLR_PRODUCT_NAME " " QLR_VERSION));
+    closing += reference;
     closing += QStringLiteral("<h3>Formulas (as computed)</h3><pre style='font-size: 7pt'>") +
                Html(FormulasAsComputed(formulaPair)) + QStringLiteral("</pre>");
     const auto signer = [](const char* key) {

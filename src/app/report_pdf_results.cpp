@@ -15,7 +15,10 @@ using pdf::SourceName;
 using pdf::TestTime;
 
 QString NuText(const record::RecordedTest& t) {
-    return t.nuEff ? Fixed(*t.nuEff, 1) : QStringLiteral("infinite");
+    // Readings that scatter little give freedoms in the millions: three figures suffice.
+    return !t.nuEff           ? QStringLiteral("infinite")
+           : *t.nuEff < 1.0e4 ? Fixed(*t.nuEff, 1)
+                              : QString::number(*t.nuEff, 'g', 3);
 }
 
 QString Str(const std::string& text) {

@@ -154,7 +154,7 @@ TEST(ReportPdf, TheRealProgramWritesEveryFigureOfTheReport) {
         QStringLiteral("Tested by:"),
         QStringLiteral("Checked by:"),
         QStringLiteral("Authorised by:"),
-        QStringLiteral("Method reference:"),
+        QStringLiteral("Method reference"),
         QStringLiteral("ITU-R P.676-13"),
         QStringLiteral("JCGM 100:2008"),
         QStringLiteral("at most about 2.5 %"),
