@@ -10,8 +10,8 @@
 #include "support/scpi_simulator.h"
 
 #include <atomic>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -217,6 +217,24 @@ TEST_F(HandsFree, AStopEndsTheRunBetweenSteps) {
     EXPECT_EQ(outcome.cycles.size(), 1u);
 }
 
+// The rotator's and the analyser's connections of a run.
+struct Lines {
+    Lines(int rotctldPort, int analyserPort) {
+        std::string why;
+        if (!rotatorLine.Connect("127.0.0.1", rotctldPort, 2000, why) ||
+            !analyserLine.Connect("127.0.0.1", analyserPort, 2000, why)) {
+            error = "not connected: " + why;
+        }
+    }
+    std::string error; // empty once both are connected
+    system::TcpConnection rotatorLine{rotator::kPeerName};
+    system::TcpConnection analyserLine;
+    instrument::TcpTransport rotatorTransport{rotatorLine};
+    instrument::TcpTransport analyserTransport{analyserLine};
+    rotator::RotctldRotator rotator{rotatorTransport, std::chrono::milliseconds(3000)};
+    instrument::Session session{analyserTransport, std::chrono::milliseconds(3000)};
+};
+
 // A narrow beam (20 GHz on 13 m: 0.081 degrees) on the Sun, the analyser answering a
 // Gaussian beam around the Sun's true place at each instant: the slew from the dummy's rest
 // takes long enough for the Sun to move about a beamwidth. Followed through the slew and the
@@ -247,18 +265,11 @@ TEST(HandsFreeNarrow, TheSunFollowedGivesTheTrueFigure) {
     };
     script.live = [pointed] { return (*pointed)(); };
     ScpiSimulator analyser(script);
-    system::TcpConnection rotatorLine(rotator::kPeerName);
-    system::TcpConnection analyserLine;
-    instrument::TcpTransport rotatorTransport{rotatorLine};
-    instrument::TcpTransport analyserTransport{analyserLine};
-    std::string error;
-    ASSERT_TRUE(rotatorLine.Connect("127.0.0.1", daemon.Port(), 2000, error)) << error;
-    ASSERT_TRUE(analyserLine.Connect("127.0.0.1", analyser.Port(), 2000, error)) << error;
-    rotator::RotctldRotator rotator(rotatorTransport, std::chrono::milliseconds(3000));
-    instrument::Session session(analyserTransport, std::chrono::milliseconds(3000));
+    Lines lines(daemon.Port(), analyser.Port());
+    ASSERT_EQ(lines.error, "");
     WallClock clock([] { return false; });
     const Outcome outcome =
-        RunOnOff(plan, sun, rotator, session,
+        RunOnOff(plan, sun, lines.rotator, lines.session,
                  instrument::CommandsFor(instrument::Preset::kKeysightNoiseMarker), clock, {});
     ASSERT_TRUE(outcome.Whole()) << outcome.ErrorLine();
     EXPECT_EQ(outcome.azimuthRangeFrom, "the rotator");
@@ -322,21 +333,14 @@ TEST(HandsFreeRange, TheRotatorsOwnAzimuths) {
     auto pointed = std::make_shared<PointedAnalyser>(daemon.Port(), *site, sky::Body::kCassA, 3);
     script.live = [pointed] { return (*pointed)(); };
     ScpiSimulator analyser(script);
-    system::TcpConnection rotatorLine(rotator::kPeerName);
-    system::TcpConnection analyserLine;
-    instrument::TcpTransport rotatorTransport{rotatorLine};
-    instrument::TcpTransport analyserTransport{analyserLine};
-    std::string error;
-    ASSERT_TRUE(rotatorLine.Connect("127.0.0.1", daemon.Port(), 2000, error)) << error;
-    ASSERT_TRUE(analyserLine.Connect("127.0.0.1", analyser.Port(), 2000, error)) << error;
-    rotator::RotctldRotator rotator(rotatorTransport, std::chrono::milliseconds(3000));
-    instrument::Session session(analyserTransport, std::chrono::milliseconds(3000));
+    Lines lines(daemon.Port(), analyser.Port());
+    ASSERT_EQ(lines.error, "");
     std::vector<double> azimuths;
     Observer observer;
     observer.position = [&azimuths](const qlr::Pointed& at) { azimuths.push_back(at.azimuthDeg); };
     WallClock clock([] { return false; });
     const Outcome outcome = RunOnOff(
-        plan, cassA, rotator, session,
+        plan, cassA, lines.rotator, lines.session,
         instrument::CommandsFor(instrument::Preset::kKeysightNoiseMarker), clock, observer);
     ASSERT_TRUE(outcome.Whole()) << outcome.ErrorLine();
     EXPECT_EQ(outcome.azimuthRangeFrom, "the rotator");
