@@ -1,5 +1,6 @@
 // Takes the README's pictures of the windows that show data: the calculation details after
-// a Sun and a Moon calculation, the solar flux spectrum and a report's G/T chart. Run it on
+// a Sun and a Moon calculation, the solar flux spectrum and a report's G/T chart, each at the
+// size the program opens it with. Run it on
 // a real display (Xvfb will do): tools/window_pictures.sh.
 
 #include "app/details_window.h"
@@ -60,7 +61,6 @@ int main(int argc, char** argv) {
     const auto details = [&](const qlr::Evaluation& evaluation, const QString& name) {
         qlr::CDetailsWindow window;
         window.SetDetails(QString::fromStdString(qlr::CalculationDetailsText(evaluation)));
-        window.resize(620, 640);
         window.show();
         QApplication::processEvents();
         window.grab().save(out + name);
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
                           2250,
                           sunEvaluation.result.solarFluxSfu,
                           "San Vito"}));
-    spectrum.resize(860, 600);
     spectrum.show();
     QApplication::processEvents();
     spectrum.grab().save(out + QStringLiteral("/flux-spectrum.png"));
@@ -87,7 +86,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    chart.resize(860, 600);
     chart.show();
     QApplication::processEvents();
     chart.grab().save(out + QStringLiteral("/report-chart.png"));
@@ -106,7 +104,6 @@ int main(int argc, char** argv) {
     const qlr::SystemClock clock;
     qlr::CRecentFluxDlg recent(noDownload, messages, clock, [] { return 2250; });
     recent.Table()->selectRow(6);
-    recent.resize(900, 560);
     recent.show();
     QApplication::processEvents();
     recent.grab().save(out + QStringLiteral("/recent-flux.png"));
