@@ -351,5 +351,54 @@ TEST(HandsFreeRange, TheRotatorsOwnAzimuths) {
     EXPECT_GT(outcome.cycles[0].riseDb, 2.5);
 }
 
+// A rotator whose drive sits 2 degrees off every position asked, and whose first answer
+// after each "P" is the position asked (the real daemon, its requests shifted): the run
+// asks again before and after each reading, never reads off the source, and stops naming
+// the rotator.
+class OffsetDrive final : public rotator::Rotator {
+public:
+    explicit OffsetDrive(rotator::Rotator& real) : real_(real) {}
+    bool Point(const rotator::Pointing& to, std::string& error) override {
+        asked_ = to;
+        claimAsked_ = true;
+        return real_.Point({to.azimuthDeg + 2, to.elevationDeg}, error);
+    }
+    std::optional<rotator::Pointing> Position(std::string& error) override {
+        const std::optional<rotator::Pointing> at = real_.Position(error);
+        if (at && claimAsked_) {
+            claimAsked_ = false;
+            return asked_;
+        }
+        return at;
+    }
+    bool Stop(std::string& error) override { return real_.Stop(error); }
+    std::optional<rotator::AzimuthRange> Range(std::string& error) override {
+        return real_.Range(error);
+    }
+
+private:
+    rotator::Rotator& real_;
+    rotator::Pointing asked_;
+    bool claimAsked_ = false;
+};
+
+TEST_F(HandsFree, AnAntennaThatSitsOffIsNeverReadAsOnTheSource) {
+    ScpiSimulator analyser(PointedScript());
+    plan.deadbandDeg = 0.2;
+    Lines lines(daemon.Port(), analyser.Port());
+    ASSERT_EQ(lines.error, "");
+    OffsetDrive drive(lines.rotator);
+    int readings = 0;
+    Observer observer;
+    observer.reading = [&readings](double, bool) { ++readings; };
+    const Outcome outcome =
+        RunOnOff(plan, CassA(), drive, lines.session, commands, clock, observer);
+    EXPECT_FALSE(outcome.Whole());
+    EXPECT_TRUE(outcome.cycles.empty());
+    EXPECT_EQ(readings, 0) << "a reading taken 2 degrees off the source";
+    EXPECT_NE(outcome.error.find("the rotator"), std::string::npos) << outcome.error;
+    EXPECT_TRUE(outcome.antennaStopped) << outcome.stopError;
+}
+
 } // namespace
 } // namespace qlr::hands_free
