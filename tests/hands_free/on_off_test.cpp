@@ -207,6 +207,18 @@ TEST_F(HandsFree, FaultsEndTheRunAndStopTheAntenna) {
     }
 }
 
+// No rise at all (the beam never on the source): said in the run's words, no option named.
+TEST_F(HandsFree, ARunWithoutARiseLostTheSource) {
+    ScpiSimulator::Script script;
+    script.live = [] { return std::string("-103.000"); };
+    ScpiSimulator analyser(script);
+    plan.cycles = 2;
+    const Outcome outcome = Run(analyser, CassA());
+    EXPECT_EQ(outcome.cycles.size(), 2u);
+    EXPECT_EQ(outcome.error, "the antenna lost the source (cycle 1: rise 0.0000 dB)");
+    EXPECT_TRUE(outcome.antennaStopped) << outcome.stopError;
+}
+
 TEST_F(HandsFree, AStopEndsTheRunBetweenSteps) {
     ScpiSimulator analyser(PointedScript());
     Observer observer;
