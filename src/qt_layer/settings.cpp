@@ -4,6 +4,18 @@
 
 namespace qlr::qt_layer::settings {
 
+namespace {
+
+// A text setting written by hand without quotes, "Lab, Unit 4", reads as a list: whole again.
+QString WholeText(const QVariant& value) {
+    if (value.typeId() == QMetaType::QStringList) {
+        return value.toStringList().join(QStringLiteral(", "));
+    }
+    return value.toString();
+}
+
+} // namespace
+
 std::optional<SiteFault> SiteProblem(double latitudeDeg, double longitudeDeg, double heightM) {
     if (!(latitudeDeg >= -90.0 && latitudeDeg <= 90.0)) {
         return SiteFault{SiteField::kLatitude,
@@ -27,7 +39,7 @@ std::optional<SiteSettings> Site() {
     bool latOk = false;
     bool lonOk = false;
     bool heightOk = true;
-    site.name = settings.value(kSiteNameKey).toString();
+    site.name = WholeText(settings.value(kSiteNameKey));
     site.latitudeDeg = settings.value(kSiteLatitudeKey).toDouble(&latOk);
     site.longitudeDeg = settings.value(kSiteLongitudeKey).toDouble(&lonOk);
     if (settings.contains(kSiteHeightKey)) {
@@ -105,12 +117,7 @@ SourceFluxUncertainty SourceFluxUncertaintySetting() {
 }
 
 QString ReportSetting(const char* key) {
-    // Written by hand without quotes, "Lab, Inc." reads as a list: taken whole again.
-    const QVariant value = QSettings().value(QString::fromLatin1(key));
-    if (value.typeId() == QMetaType::QStringList) {
-        return value.toStringList().join(QStringLiteral(", ")).trimmed();
-    }
-    return value.toString().trimmed();
+    return WholeText(QSettings().value(QString::fromLatin1(key))).trimmed();
 }
 
 QString ReportEditor() {

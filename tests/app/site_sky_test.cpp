@@ -194,6 +194,14 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
              dialog->Pressure(), dialog->Temperature(), dialog->WaterVapour()}) {
         EXPECT_FALSE(w->accessibleName().isEmpty());
     }
+    // A name with a comma, through the dialog and as a hand-edited file has it (a list).
+    app->OnEditSite();
+    app->SiteDialog()->Name()->setText(QStringLiteral("Perth, WA"));
+    QTest::mouseClick(app->SiteDialog()->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(qt_layer::settings::Site()->name, "Perth, WA");
+    QSettings().setValue(QString::fromLatin1(qt_layer::settings::kSiteNameKey),
+                         QStringList{QStringLiteral("Perth"), QStringLiteral("WA")});
+    EXPECT_EQ(qt_layer::settings::Site()->name, "Perth, WA");
 }
 
 TEST_F(SiteSkyTest, FillFromTheSkyFillsWhatTheCheckedSourceNeeds) {
