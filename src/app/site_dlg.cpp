@@ -36,6 +36,8 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
         return edit;
     };
     m_name = field("&Name:", "name", "The station's name, for the status log");
+    m_groundStation = field("&Ground station ID:", "ground_station",
+                            "The ground station the antennas belong to, kept with each test");
     m_latitude = field("&Latitude (degrees):", "latitude", "Geodetic latitude, north positive");
     m_longitude = field("L&ongitude (degrees, east positive):", "longitude",
                         "Longitude, east positive (west is negative)");
@@ -61,6 +63,7 @@ CSiteDlg::CSiteDlg(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::accepted, this, &CSiteDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    m_groundStation->setText(qt_layer::settings::GroundStation());
     if (const auto site = qt_layer::settings::Site()) {
         m_name->setText(site->name);
         m_latitude->setText(QLocale::c().toString(site->latitudeDeg, 'g', 10));
@@ -132,6 +135,7 @@ void CSiteDlg::accept() {
         return;
     }
     qt_layer::settings::SetSite({m_name->text().trimmed(), *latitude, *longitude, *height, air});
+    qt_layer::settings::SetGroundStation(m_groundStation->text());
     QDialog::accept();
 }
 

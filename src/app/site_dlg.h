@@ -19,6 +19,7 @@ public:
     explicit CSiteDlg(QWidget* parent = nullptr);
 
     QLineEdit* Name() const { return m_name; }
+    QLineEdit* GroundStation() const { return m_groundStation; }
     QLineEdit* Latitude() const { return m_latitude; }
     QLineEdit* Longitude() const { return m_longitude; }
     QLineEdit* Height() const { return m_height; }
@@ -34,6 +35,7 @@ public:
 
 private:
     QLineEdit* m_name = nullptr;
+    QLineEdit* m_groundStation = nullptr;
     QLineEdit* m_latitude = nullptr;
     QLineEdit* m_longitude = nullptr;
     QLineEdit* m_height = nullptr;

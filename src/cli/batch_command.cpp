@@ -156,6 +156,7 @@ int RunBatch(const BatchOptions& o) {
     defaults.fluxDay = o.fluxDay;
     defaults.year = o.year;
     defaults.fluxPair = o.fluxPair;
+    defaults.groundStation = o.groundStation;
     GtOptions options = defaults;
     ReadOptionTexts readTexts;
     context.readTexts = &readTexts;

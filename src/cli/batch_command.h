@@ -16,7 +16,8 @@ struct BatchOptions {
     std::string station = "learmonth"; // or "nearest"
     std::string fluxDay;
     std::string year;
-    std::string fluxPair; // table or bracketing; empty: the table's
+    std::string fluxPair;      // table or bracketing; empty: the table's
+    std::string groundStation; // for rows without a ground_station column
     std::string progress = "auto";
 };
 

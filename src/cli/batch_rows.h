@@ -48,7 +48,8 @@ enum Column {
     kPressureHpa,   // the site's surface air, for the gases
     kTemperatureC,
     kWaterVapourGm3,
-    kRequiredGt, // the decision against it
+    kRequiredGt,    // the decision against it
+    kGroundStation, // the station the antenna belongs to, for the record
     kColumnCount
 };
 constexpr std::array<const char*, kColumnCount> kColumnNames = {"source",
@@ -80,7 +81,8 @@ constexpr std::array<const char*, kColumnCount> kColumnNames = {"source",
                                                                 "pressure_hpa",
                                                                 "temperature_c",
                                                                 "water_vapour_gm3",
-                                                                "required_gt"};
+                                                                "required_gt",
+                                                                "ground_station"};
 
 inline constexpr char kCsvHeader[] =
     "row,id,source,gt,gt_display,beam_factor,flux_interval,warnings,"

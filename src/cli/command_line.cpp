@@ -112,6 +112,11 @@ void AddBatchCommand(CLI::App& app, BatchOptions& o) {
         ->type_name("YYYY");
     batch->add_option("--flux-pair", o.fluxPair, kFluxPairHelp)->type_name("RULE");
     batch
+        ->add_option("--ground-station", o.groundStation,
+                     "The ground station of rows without a ground_station column, kept in the "
+                     "record")
+        ->type_name("ID");
+    batch
         ->add_option("--progress", o.progress,
                      "A progress line on standard error: auto (on a terminal), always, never")
         ->check(CLI::IsMember({"auto", "always", "never"}))

@@ -34,6 +34,7 @@ struct GtOptions {
     bool json = false;
     std::string report;
     std::string antennaId;
+    std::string groundStation; // the station the antenna belongs to: the record's
     std::string polarization;
     std::string transmitter;
     std::string fluxUncertainty; // percent; empty: the source's default

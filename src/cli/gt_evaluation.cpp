@@ -241,6 +241,8 @@ bool ReadInput(const GtOptions& o, const EvaluationContext& context, bool& fluxF
         RequireOneLine("--report", o.report); // line 3 of a new report names the file
         ReadReportOptions(o, setup);
     }
+    RequireOneLine("--ground-station", o.groundStation);
+    input.groundStation = std::string(Trimmed(o.groundStation));
 
     std::optional<SkyFigures> sky;
     if (!o.site.empty()) {

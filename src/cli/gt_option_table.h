@@ -30,7 +30,7 @@ inline constexpr const char* kFluxPairHelp =
     "Which NOAA flux pair gives the Sun's figure: table (the interval table's, default) or "
     "bracketing (the two frequencies around the test frequency)";
 
-inline constexpr std::array<GtOptionSpec, 27> kGtOptionSpecs = {{
+inline constexpr std::array<GtOptionSpec, 28> kGtOptionSpecs = {{
     {"--source", "source", &GtOptions::source, "SOURCE", "sun, moon or cass-a",
      GtOptionSpec::kRequired},
     {"--delta", "delta", &GtOptions::delta, "DB",
@@ -95,6 +95,8 @@ inline constexpr std::array<GtOptionSpec, 27> kGtOptionSpecs = {{
      "expanded uncertainty"},
     {"--antenna-id", "antenna_id", &GtOptions::antennaId, "TEXT",
      "Antenna under test, for --report"},
+    {"--ground-station", "ground_station", &GtOptions::groundStation, "ID",
+     "The ground station the antenna belongs to, kept in the record (the G/T history's series)"},
     {"--polarization", "polarization", &GtOptions::polarization, "POL",
      "rhcp or lhcp, for --report"},
     {"--transmitter", "transmitter", &GtOptions::transmitter, "STATE",

@@ -45,6 +45,7 @@ void CQLRView::OnCalculateGt() {
     if (site) {
         input.air = site->air;
     }
+    input.groundStation = qt_layer::settings::GroundStation().toStdString();
     if (input.sky) {
         input.site = TestSite{site->name.toStdString(), site->latitudeDeg, site->longitudeDeg,
                               site->heightM};

@@ -55,6 +55,7 @@ struct EvaluationInput {
     std::optional<SkyFigures> sky;    // from the station and the test's time, when known
     std::optional<TestSite> site;     // the station the sky was computed for
     std::string instrument;           // the *IDN? answer when the rise came from an instrument
+    std::string groundStation;        // the station the antenna belongs to, "" when unset
     SurfaceAirInput air;              // measured at the site, if anyone did
     std::optional<double> requiredGt; // the G/T the antenna must reach, dB/K, if given
     // Sun: which flux pair gives the reported figure (the setting flux/pair, --flux-pair).

@@ -116,6 +116,18 @@ SourceFluxUncertainty SourceFluxUncertaintySetting() {
     return uncertainty;
 }
 
+QString GroundStation() {
+    return WholeText(QSettings().value(QString::fromLatin1(kGroundStationKey))).trimmed();
+}
+
+void SetGroundStation(const QString& id) {
+    if (id.trimmed().isEmpty()) {
+        QSettings().remove(QString::fromLatin1(kGroundStationKey));
+    } else {
+        QSettings().setValue(QString::fromLatin1(kGroundStationKey), id.trimmed());
+    }
+}
+
 QString ReportSetting(const char* key) {
     return WholeText(QSettings().value(QString::fromLatin1(key))).trimmed();
 }

@@ -74,6 +74,7 @@ void SetRotator(const RotatorSettings& rotator);
 
 // The station's place, for the sky (Edit > Site...).
 inline constexpr char kSiteNameKey[] = "site/name";
+inline constexpr char kGroundStationKey[] = "site/ground_station";
 inline constexpr char kSiteLatitudeKey[] = "site/latitude_deg";
 inline constexpr char kSiteLongitudeKey[] = "site/longitude_deg"; // east positive
 inline constexpr char kSiteHeightKey[] = "site/height_m";         // above the ellipsoid
@@ -91,6 +92,9 @@ struct SiteSettings {
 };
 // Nothing when no place is set or a stored value is not a number in its range.
 std::optional<SiteSettings> Site();
+// The ground station the antennas belong to, for each test's record ("" when unset).
+QString GroundStation();
+void SetGroundStation(const QString& id);
 void SetSite(const SiteSettings& site);
 // Why a place cannot be a station, and the field at fault, or nothing when it can.
 enum class SiteField { kLatitude, kLongitude, kHeight };

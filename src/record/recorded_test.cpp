@@ -102,6 +102,7 @@ std::string HandEdit(const Json& o) {
         {"uncertainty", Kind::kObject, false}, {"flux_source", Kind::kObject, true},
         {"sky", Kind::kObject, true},          {"atmosphere", Kind::kObject, true},
         {"conformity", Kind::kObject, true},   {"cycles", Kind::kArray, true},
+        {"test_id", Kind::kString, true},      {"ground_station", Kind::kString, true},
     };
     static constexpr const char* kKindWords[] = {"an object", "a list", "a number", "a text"};
     for (const Expected& m : kMembers) {
@@ -162,6 +163,8 @@ std::optional<RecordedTest> ReadRecordedTest(std::string_view line) {
                           Number(site, "longitude_deg"), Number(site, "height_m")};
     }
     t.instrument = Text(o, "instrument");
+    t.testId = Text(o, "test_id");
+    t.groundStation = Text(o, "ground_station");
     if (const Json& in = Member(o, "inputs"); in.is_object()) {
         ReadInputs(in, t);
     }

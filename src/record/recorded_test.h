@@ -28,7 +28,9 @@ struct RecordedTest {
     std::string testUtc; // the test's own time, ISO 8601; empty in older records
     std::string line;    // the line as written, without its end
     std::optional<TestSite> site;
-    std::string instrument; // empty: none
+    std::string instrument;    // empty: none
+    std::string testId;        // a UUID; empty in records before it was written
+    std::string groundStation; // empty: not set
 
     // The inputs.
     std::string antenna; // "prime", "cassegrain"

@@ -6,6 +6,7 @@
 #include "gt/conversions.h"
 #include "gt/words.h"
 #include "json_sink.h"
+#include "test_id.h"
 #include "version.h"
 
 #include <charconv>
@@ -113,6 +114,13 @@ std::string TestRecordLine(const Evaluation& e, const std::string& utc, int entr
         j.Null();
     }
     j["written_utc"].String(UtcSecondText(writtenUtc));
+    j["test_id"].String(NewTestId(writtenUtc * 1000));
+    j.Key("ground_station");
+    if (e.input.groundStation.empty()) {
+        j.Null();
+    } else {
+        j.String(e.input.groundStation);
+    }
     WriteSite(j["site"], e.input.site);
     j.Key("instrument");
     if (e.input.instrument.empty()) {

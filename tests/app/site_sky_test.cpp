@@ -199,6 +199,16 @@ TEST_F(SiteSkyTest, TheSiteIsKeptOnlyWhenItIsAPlace) {
     app->SiteDialog()->Name()->setText(QStringLiteral("Perth, WA"));
     QTest::mouseClick(app->SiteDialog()->OkButton(), Qt::LeftButton);
     EXPECT_EQ(qt_layer::settings::Site()->name, "Perth, WA");
+    // The ground station the antennas belong to, for each test's record.
+    app->OnEditSite();
+    app->SiteDialog()->GroundStation()->setText(QStringLiteral(" GS-1 "));
+    QTest::mouseClick(app->SiteDialog()->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(qt_layer::settings::GroundStation(), "GS-1");
+    app->OnEditSite();
+    EXPECT_EQ(app->SiteDialog()->GroundStation()->text(), "GS-1");
+    app->SiteDialog()->GroundStation()->clear();
+    QTest::mouseClick(app->SiteDialog()->OkButton(), Qt::LeftButton);
+    EXPECT_EQ(qt_layer::settings::GroundStation(), "");
     QSettings().setValue(QString::fromLatin1(qt_layer::settings::kSiteNameKey),
                          QStringList{QStringLiteral("Perth"), QStringLiteral("WA")});
     EXPECT_EQ(qt_layer::settings::Site()->name, "Perth, WA");

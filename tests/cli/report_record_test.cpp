@@ -1,12 +1,15 @@
 // The record beside a report: one JSON line per test with its whole evaluation, a closing
 // line, and report-summary finding each entry's record, on the real program.
 
+#include "gt/civil_time.h"
 #include "support/cli_runner.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +107,47 @@ TEST_F(ReportRecord, EveryTestIsRecordedWholeBesideItsEntry) {
     const nlohmann::json bare =
         nlohmann::json::parse(RunCli("report-summary --json '" + report.string() + "'").out);
     EXPECT_FALSE(bare["entries"][0].contains("record"));
+}
+
+// Each test's identity: a UUID version 7 of the moment it was written, never two alike; the
+// ground station from --ground-station (gt), a batch column or batch's own option; null
+// when unset.
+TEST_F(ReportRecord, EachTestHasItsOwnIdAndItsGroundStation) {
+    Add("--source cass-a --delta 0.44 --year 2026 --ground-station 'GS Perth'");
+    Add("--source cass-a --delta 0.45 --year 2026");
+    const std::string csv = (dir / "rows.csv").string();
+    std::ofstream(csv, std::ios::binary)
+        << "source,delta,year,antenna_id,polarization,transmitter,ground_station\n"
+           "cass-a,0.44,2026,A,rhcp,off,GS North\n"
+           "cass-a,0.46,2026,A,rhcp,off,\n";
+    ASSERT_EQ(RunCli("batch '" + csv +
+                     "' --output /dev/null --ground-station 'GS South' --report '" +
+                     report.string() + "'")
+                  .status,
+              0);
+    const std::vector<nlohmann::json> records = RecordLines(report.string() + ".jsonl");
+    ASSERT_EQ(records.size(), 4u);
+    const std::regex uuid7("^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
+    std::set<std::string> ids;
+    for (const nlohmann::json& r : records) {
+        const std::string id = r["test_id"].get<std::string>();
+        EXPECT_TRUE(std::regex_match(id, uuid7)) << id;
+        ids.insert(id);
+        // Its first 48 bits: the milliseconds of the written time.
+        const std::int64_t ms = std::stoll(id.substr(0, 8) + id.substr(9, 4), nullptr, 16);
+        EXPECT_EQ(qlr::UtcSecondText(ms / 1000), r["written_utc"]);
+    }
+    EXPECT_EQ(ids.size(), 4u);
+    EXPECT_EQ(records[0]["ground_station"], "GS Perth");
+    EXPECT_TRUE(records[1]["ground_station"].is_null());
+    EXPECT_EQ(records[2]["ground_station"], "GS North");
+    EXPECT_EQ(records[3]["ground_station"], "GS South") << "an empty cell: the option's";
+    const Outcome twoLines =
+        RunCli("gt --source cass-a --delta 1 --ground-station \"$(printf 'a\\nb')\"");
+    EXPECT_EQ(twoLines.status, 2) << twoLines.err;
+    EXPECT_NE(twoLines.err.find("--ground-station: 'a\\x0ab' contains a line break"),
+              std::string::npos)
+        << twoLines.err;
 }
 
 // A test of 3 December written on another day: the entry, the record and everything read

@@ -2,6 +2,8 @@
 
 #include "form/form_colours.h"
 #include "form/form_fixture.h"
+#include "qt_layer/settings.h"
+#include "record/recorded_test.h"
 #include "report/formula_appendix.h"
 #include "report/report_text.h"
 #include "report/test_report.h"
@@ -75,6 +77,21 @@ TEST_F(ReportCommandsTest, FirstEntryCreatesTheReportNamedFromTheEarlierStamp) {
     EXPECT_TRUE(Control(idc::kViewReport)->isEnabled());
     EXPECT_TRUE(Control(idc::kCloseOut)->isEnabled());
     EXPECT_TRUE(Control(idc::kAddTest)->isEnabled()) << "keeps its state";
+}
+
+// The record keeps the ground station of the settings, and the test's own id.
+TEST_F(ReportCommandsTest, TheRecordNamesTheGroundStation) {
+    qt_layer::settings::SetGroundStation(QStringLiteral("GS-7"));
+    CalculateMoon();
+    Click(idc::kAddTest);
+    qt_layer::settings::SetGroundStation(QString());
+    const QByteArray record = ReadFile("GT2007_15_141210.qrp.jsonl");
+    const std::optional<record::RecordedTest> test =
+        record::ReadRecordedTest(record.left(record.indexOf('\n')).toStdString());
+    ASSERT_TRUE(test) << record.toStdString();
+    EXPECT_EQ(test->groundStation, "GS-7");
+    EXPECT_EQ(test->testId.size(), 36u);
+    EXPECT_EQ(test->changedByHand, "");
 }
 
 TEST_F(ReportCommandsTest, AddingTwiceAfterOneCalculationAddsOneEntry) {
