@@ -218,12 +218,14 @@ TEST(RecordedTest, ALineWhoseEntryWasNeverWrittenGivesWayToTheNextOfItsIndex) {
     std::filesystem::create_directories(dir);
     const std::filesystem::path report = dir / "r.qrp";
     const Evaluation moon = Evaluate(TestAt(kSourceMoon, {1.2f}));
+    // The line of 2 written again after the kill: the later one is the entry's (each line
+    // has its own test id).
+    const std::string again = TestRecordLine(moon, "u", 2, 0, 0);
     {
         std::ofstream out(RecordPathFor(report), std::ios::binary);
         out << TestRecordLine(moon, "u1", 1, 0, 0) << TestRecordLine(moon, "u", 2, 0, 0)
             << TestRecordLine(moon, "x", 3, 0, 0) << "{\"kind\":\"te\n"
-            << TestRecordLine(moon, "u", 2, 0, 0) << TestRecordLine(moon, "u3", 3, 0, 0)
-            << "{\"kind\":\"test\",\"ut\n"
+            << again << TestRecordLine(moon, "u3", 3, 0, 0) << "{\"kind\":\"test\",\"ut\n"
             << TestRecordLine(moon, "u5", 5, 0, 0) << TestRecordLine(moon, "u6b", 6, 0, 0)
             << TestRecordLine(moon, "u6", 6, 0, 0);
     }
@@ -232,7 +234,7 @@ TEST(RecordedTest, ALineWhoseEntryWasNeverWrittenGivesWayToTheNextOfItsIndex) {
         EXPECT_EQ(along.For(1, "u1")->utc, "u1");
         const auto second = along.For(2, "u");
         ASSERT_TRUE(second);
-        EXPECT_EQ(second->line, TestRecordLine(moon, "u", 2, 0, 0).substr(0, second->line.size()));
+        EXPECT_EQ(second->line + '\n', again);
         EXPECT_EQ(along.For(3, "u3")->utc, "u3") << "the line of 3 written after the kill";
         EXPECT_FALSE(along.For(4, "u4"));
         EXPECT_EQ(along.Miss(), "its line in the record is torn");
