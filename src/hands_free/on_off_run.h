@@ -50,6 +50,11 @@ double BeamwidthDeg(double beamFactor, double frequencyMHz, double diameterM);
 
 // The angle between two directions on the sky, degrees.
 double SeparationDeg(const Pointed& a, const Pointed& b);
+// How far a rotator's axes turn from one pointing to another, degrees: the larger of the
+// azimuth (across north) and the elevation change.
+double AxisDistanceDeg(const Pointed& a, const Pointed& b);
+// An azimuth in 0..360.
+double Wrap360(double azimuthDeg);
 
 // Where the off position lies for a cycle (0, 1, ...): k beamwidths from the source, in
 // azimuth scaled by 1/cos(el), sides alternating; in elevation near the zenith.
